@@ -1,0 +1,81 @@
+#include "clothoid/clothoid.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace clothoid {
+
+cloth_rec cloth = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+
+namespace {
+
+// Stop threshold of the series: the loop ends right after the first term of
+// magnitude 1e-8 or less has been added.
+constexpr double eps = 1e-8;
+
+// Sums the series of X/L = int_0^1 cos(t u^2) du into *x and of
+// Y/L = int_0^1 sin(t u^2) du into *y, one stream of terms in t^m,
+// m = 2, 3, ..., even powers to x and odd powers to y.
+void series(double t, double* xs, double* ys)
+{
+    double x = 1.0;
+    double y = t / 3.0;
+    double z = -y;
+    std::int16_t k = 1;
+    std::int16_t sw = 0;
+    // The second test ends the loop once a term has overflowed: an infinite
+    // z would otherwise stay above the threshold for ever.
+    while (std::fabs(z) > eps && std::fabs(z) <= std::numeric_limits<double>::max()) {
+        const auto c1 = static_cast<std::int16_t>(2 * k + 1);
+        const auto c3 = static_cast<std::int16_t>(2 * k + 3);
+        const auto c0 = static_cast<std::int16_t>(k + 1);
+        z = (((static_cast<double>(c1) * t) * z) / static_cast<double>(c3)) / static_cast<double>(c0);
+        if (sw == 0) {
+            x = x + z;
+            sw = 1;
+        } else {
+            y = y + z;
+            sw = 0;
+            z = -z;
+        }
+        k = static_cast<std::int16_t>(k + 1);
+    }
+    *xs = x;
+    *ys = y;
+}
+
+}  // namespace
+
+double clothoid(double a, double l)
+{
+    if (a * l == 0.0) {
+        cloth.a = 0.0;
+        cloth.l = 0.0;
+        cloth.r = 0.0;
+        cloth.t = 0.0;
+        cloth.x = 0.0;
+        cloth.y = 0.0;
+        return 0.0;
+    }
+    const double r = (a * a) / l;
+    const double t = (l / 2.0) / r;
+    double x = 0.0;
+    double y = 0.0;
+    series(t, &x, &y);
+    const double ul = std::sqrt(2.0 * std::fabs(t));
+    cloth.x = ((a * ul) * x) * 1000.0;
+    cloth.y = ((a * ul) * y) * 1000.0;
+    cloth.a = a;
+    cloth.r = r;
+    cloth.l = l;
+    cloth.t = t;
+    // Centre of the circle of curvature.  The radius a^2/|l| carries the sign
+    // of a and is taken in drawing units, like cloth.x and cloth.y.
+    const double rad = (cloth.a / ul) * 1000.0;
+    cloth.xm = cloth.x - rad * std::sin(cloth.t);
+    cloth.dr = cloth.y + rad * (std::cos(cloth.t) - 1.0);
+    return r;
+}
+
+}  // namespace clothoid

@@ -1,0 +1,23 @@
+// The number form of the point list: seven significant digits in exponent
+// form with a three-digit exponent, such as -8.881167e+001.
+#ifndef CLOTHOID_DRIVER_FORMAT_H
+#define CLOTHOID_DRIVER_FORMAT_H
+
+#include <cstddef>
+
+namespace driver {
+
+// Longest text format_e writes: sign, 8 characters of mantissa, "e", the
+// exponent's sign and three digits.
+inline constexpr std::size_t format_max = 14;
+
+// Writes the finite value v into out (at least format_max bytes, not
+// terminated) and returns the number of bytes written.  The seven digits
+// come from v rounded to 16 significant digits, that string then rounded at
+// its eighth digit half away from zero.  Zero of either sign is written
+// 0.000000e+000.
+std::size_t format_e(double v, char* out);
+
+}  // namespace driver
+
+#endif

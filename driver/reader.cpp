@@ -1,0 +1,151 @@
+#include "driver/reader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "driver/number.h"
+
+namespace driver {
+
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next token of text at or after *pos, advancing *pos past it; empty
+// when none is left.
+std::string_view next_token(std::string_view text, std::size_t* pos)
+{
+    std::size_t i = *pos;
+    while (i < text.size() && is_space(text[i])) {
+        ++i;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && !is_space(text[i])) {
+        ++i;
+    }
+    *pos = i;
+    return text.substr(start, i - start);
+}
+
+}  // namespace
+
+bool ref_reader::feed(const char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n && !ended_; ++i) {
+        const char c = p[i];
+        if (c == '\x1a') {
+            ended_ = true;
+            break;
+        }
+        if (cr_) {
+            cr_ = false;
+            if (c != '\n') {
+                put('\r');
+            }
+        }
+        if (c == '\r') {
+            cr_ = true;
+        } else {
+            put(c);
+        }
+    }
+    return !ended_;
+}
+
+void ref_reader::finish()
+{
+    // A carriage return at the very end has no line feed after it: it stays.
+    if (cr_) {
+        cr_ = false;
+        put('\r');
+    }
+    if (len_ > 0) {
+        end_piece();
+    }
+}
+
+void ref_reader::put(char c)
+{
+    piece_[len_++] = c;
+    if (c == '\n' || len_ == piece_max) {
+        end_piece();
+    }
+}
+
+void ref_reader::end_piece()
+{
+    std::string_view text(piece_, len_);
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        text = text.substr(0, nul);
+    }
+    handle(text);
+    len_ = 0;
+}
+
+void ref_reader::handle(std::string_view text)
+{
+    std::size_t pos = 0;
+    const std::string_view keyword = next_token(text, &pos);
+    hp_line* line = nullptr;
+    if (keyword == "hp1") {
+        line = &hp1_;
+    } else if (keyword == "hp2") {
+        line = &hp2_;
+    } else {
+        return;
+    }
+    *line = hp_line{};
+    line->seen = true;
+    const std::string_view ytok = next_token(text, &pos);
+    const std::string_view xtok = next_token(text, &pos);
+    if (!ytok.empty()) {
+        const number y = to_number(ytok);
+        line->y = y.value;
+        line->values = 1;
+        if (y.overflow) {
+            line->overflow = std::string(ytok);
+        }
+    }
+    if (!xtok.empty()) {
+        const number x = to_number(xtok);
+        line->x = x.value;
+        line->values = 2;
+        if (x.overflow && line->overflow.empty()) {
+            line->overflow = std::string(xtok);
+        }
+    }
+}
+
+read_status read_ref_file(const char* path, ref_reader& reader)
+{
+    // A directory opens for reading on some systems and fails on others;
+    // it is no reference-point file anywhere.
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+        return read_status::cannot_open;
+    }
+    std::FILE* fp = std::fopen(path, "rb");
+    if (fp == nullptr) {
+        return read_status::cannot_open;
+    }
+    char buf[4096];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, fp);
+        if (n > 0 && !reader.feed(buf, n)) {
+            break;
+        }
+        if (n < sizeof buf) {
+            break;  // end of file or a read error, which ends it as well
+        }
+    }
+    std::fclose(fp);
+    reader.finish();
+    return read_status::ok;
+}
+
+}  // namespace driver

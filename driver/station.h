@@ -1,0 +1,31 @@
+// Placing the offset point of one station in the drawing frame.
+#ifndef CLOTHOID_DRIVER_STATION_H
+#define CLOTHOID_DRIVER_STATION_H
+
+namespace driver {
+
+// What every station of a run shares.
+struct frame {
+    double a;         // |A|
+    double curve;     // +1 when A is positive, -1 when negative
+    double wid;       // width in drawing units (times 1000)
+    double pi;        // atan2(0, -1)
+    double hp1x;      // start point of the clothoid
+    double hp1y;
+    double hp_angle;  // direction of the initial tangent
+};
+
+// A point as the point list writes it: y first.
+struct point {
+    double y;
+    double x;
+};
+
+// The offset point of station l: clothoid point and tangent angle, moved by
+// the width across the tangent, mirrored across the initial tangent for a
+// negative A, and carried into the drawing frame.
+point place(const frame& f, double l);
+
+}  // namespace driver
+
+#endif

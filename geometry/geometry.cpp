@@ -1,0 +1,44 @@
+#include "geometry/geometry.h"
+
+#include <cmath>
+
+namespace geometry {
+
+henkan_rec henkan = {0.0, 0.0};
+pol_rec pol = {0.0, 0.0, 0.0, 0.0};
+
+void lw_henkan(double a, double x0, double y0, double x, double y)
+{
+    // Written with the negated angle in the first three evaluations and a
+    // itself in the last; the two products are summed before the shift.
+    henkan.x = (std::cos(-a) * x + std::sin(-a) * y) + x0;
+    henkan.y = (std::sin(-a) * (-x) + std::cos(a) * y) + y0;
+}
+
+void wl_henkan(double a, double x0, double y0, double x, double y)
+{
+    henkan.x = std::cos(a) * (x - x0) + std::sin(a) * (y - y0);
+    henkan.y = std::sin(a) * (x0 - x) + std::cos(a) * (y - y0);
+}
+
+double pola(double x, double y)
+{
+    pol.x = x;
+    pol.y = y;
+    if (y == 0.0) {
+        // -0 compares equal to 0, so both zeros take this branch.
+        pol.a = (x >= 0.0) ? 0.0 : std::atan2(0.0, -1.0);
+    } else {
+        pol.a = std::atan2(y, x);
+    }
+    pol.l = std::sqrt(x * x + y * y);
+    return pol.a;
+}
+
+void rec(double l, double a)
+{
+    pol.x = l * std::cos(a);
+    pol.y = l * std::sin(a);
+}
+
+}  // namespace geometry
