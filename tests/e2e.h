@@ -1,0 +1,47 @@
+// Runs the built tool in a scratch directory and collects what it did.
+#ifndef CLOTHOID_TESTS_E2E_H
+#define CLOTHOID_TESTS_E2E_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct outcome {
+    int status = -1;
+    std::string out;   // standard output
+    std::string err;   // standard error
+    bool has_temp = false;
+    std::string temp;  // temp.txt afterwards, if any
+};
+
+// A fresh, empty directory of its own for one run.
+class scratch {
+public:
+    scratch();
+    ~scratch();
+    scratch(const scratch&) = delete;
+    scratch& operator=(const scratch&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // Writes name in the directory with exactly these bytes.
+    void put(const std::string& name, const std::string& bytes) const;
+
+    // Runs the tool there with these arguments (passed unchanged).
+    outcome run(const std::vector<std::string>& args) const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Reads a whole file; empty when it does not exist.
+std::string slurp(const std::filesystem::path& p);
+
+// The lines joined with CR LF after each, as the point list writes them.
+std::string crlf(const std::vector<std::string>& lines);
+
+}  // namespace e2e
+
+#endif
