@@ -24,8 +24,15 @@ struct pol_rec {
     double y;
 };
 
+// Result of cross: the crossing point, written only when there is one.
+struct crs_rec {
+    double x;
+    double y;
+};
+
 extern henkan_rec henkan;
 extern pol_rec pol;
+extern crs_rec crs;
 
 // Local frame (a, x0, y0) to outer frame: turn (x, y) by +a, shift by (x0, y0).
 void lw_henkan(double a, double x0, double y0, double x, double y);
@@ -41,6 +48,16 @@ double pola(double x, double y);
 // Polar to rectangular: pol.x = l cos a, pol.y = l sin a; pol.a and pol.l
 // keep what they held.
 void rec(double l, double a);
+
+// Crossing of the unbounded lines A (through a1, a2) and B (through b1, b2).
+// Works in the frame of line A (origin a1, x axis towards a2).  Returns 1 and
+// leaves the crossing in crs when B is not parallel to A in that frame, tested
+// exactly and without tolerance; returns 0 and leaves crs alone when it is
+// (this takes in B lying on A and b1 equal to b2).  With a1 equal to a2, line A
+// is the line through a1 along the x axis.  Overwrites henkan: after a 1 it
+// equals crs, after a 0 it holds b2 in the frame of line A.  pol is untouched.
+int cross(double a1x, double a1y, double a2x, double a2y,
+          double b1x, double b1y, double b2x, double b2y);
 
 }  // namespace geometry
 
