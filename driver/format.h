@@ -16,7 +16,15 @@ inline constexpr std::size_t format_max = 14;
 // come from v rounded to 16 significant digits, that string then rounded at
 // its eighth digit half away from zero.  Zero of either sign is written
 // 0.000000e+000.
+//
+// Most values are decided by one scaling in double arithmetic; a value too
+// close to a rounding boundary for that, or of a magnitude outside 1e-16 to
+// 1e29, takes the exact path of format_e_exact.
 std::size_t format_e(double v, char* out);
+
+// The same text by the exact path alone: the 16 digits from std::to_chars,
+// then the rounding at the eighth.
+std::size_t format_e_exact(double v, char* out);
 
 }  // namespace driver
 
