@@ -90,28 +90,35 @@ bool fast(double v, seven& out)
     return false;
 }
 
+// "00" to "99", two characters each.
+constexpr char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* put_pair(char* p, std::uint32_t n)
+{
+    std::memcpy(p, pairs + 2 * n, 2);
+    return p + 2;
+}
+
 std::size_t write(bool negative, seven n, char* out)
 {
     char* p = out;
     if (negative) {
         *p++ = '-';
     }
-    char m[7];
-    std::uint32_t d = n.digits;
-    for (int i = 6; i >= 0; --i) {
-        m[i] = static_cast<char>('0' + d % 10);
-        d /= 10;
-    }
-    *p++ = m[0];
+    const std::uint32_t rest = n.digits % 1000000;
+    *p++ = static_cast<char>('0' + n.digits / 1000000);
     *p++ = '.';
-    std::memcpy(p, m + 1, 6);
-    p += 6;
+    p = put_pair(p, rest / 10000);
+    p = put_pair(p, rest / 100 % 100);
+    p = put_pair(p, rest % 100);
     *p++ = 'e';
     *p++ = n.exponent < 0 ? '-' : '+';
-    const int x = n.exponent < 0 ? -n.exponent : n.exponent;
+    const auto x = static_cast<std::uint32_t>(n.exponent < 0 ? -n.exponent : n.exponent);
     *p++ = static_cast<char>('0' + x / 100);
-    *p++ = static_cast<char>('0' + x / 10 % 10);
-    *p++ = static_cast<char>('0' + x % 10);
+    p = put_pair(p, x % 100);
     return static_cast<std::size_t>(p - out);
 }
 
