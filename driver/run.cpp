@@ -192,11 +192,12 @@ int run(int argc, char** argv)
     }
 
     const frame f = {a, curve, wid, pi, hp1x, hp1y, geometry::pola(hp2x - hp1x, hp2y - hp1y)};
+    const placer placing(f);
 
     // The stations of largest magnitude are L1 and L2; a point of theirs
     // that leaves the range of a double shows before anything is written.
     for (const double l : {l1, l2}) {
-        if (!finite(place(f, l))) {
+        if (!finite(placing.at(l))) {
             say("the point at station " + show(l) + " is beyond the range of a double");
             return status_rejected;
         }
@@ -212,7 +213,7 @@ int run(int argc, char** argv)
     bool lost = false;
     double lost_at = 0.0;
     auto station = [&](double l) {
-        const point p = place(f, l);
+        const point p = placing.at(l);
         if (!finite(p)) {
             lost = true;
             lost_at = l;
