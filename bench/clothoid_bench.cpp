@@ -1,0 +1,30 @@
+// One evaluation of the clothoid series, by tangent angle: the number of
+// terms, and so the time, grows with it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "clothoid/clothoid.h"
+
+namespace {
+
+const double tangents[] = {0.01, 0.1, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0};
+
+void clothoid_at(benchmark::State& state)
+{
+    const double t = tangents[state.range(0)];
+    const double a = 100.0;
+    double l = a * std::sqrt(2.0 * t);  // t = l^2 / (2 a^2)
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l);
+        clothoid::clothoid(a, l);
+        benchmark::DoNotOptimize(clothoid::cloth);
+    }
+    state.SetLabel("t = " + std::to_string(t));
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(clothoid_at)->DenseRange(0, sizeof tangents / sizeof tangents[0] - 1);
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The number form of the point list: format_e (one scaling in double
+// arithmetic, the exact path near a rounding boundary), format_e_exact (the
+// exact path alone) and, for comparison, the same digits from snprintf.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "driver/format.h"
+#include "driver/station.h"
+
+namespace {
+
+// The coordinates of the run A = 100, L1 = 0, L2 = 100, width 1 from the
+// reference points (2000, 1000), x axis: what the point list holds; 4096 of
+// them.
+std::vector<double> run_values()
+{
+    const driver::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
+    const driver::placer placing(f);
+    std::vector<double> v;
+    for (int i = 0; i < 2048; ++i) {
+        const driver::point p = placing.at(100.0 * i / 2048.0);
+        v.push_back(p.y);
+        v.push_back(p.x);
+    }
+    return v;
+}
+
+// 4096 magnitudes spread evenly over 1e-20 to 1e30, of both signs.
+std::vector<double> spread_values()
+{
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> decade(-20.0, 30.0);
+    std::vector<double> v;
+    for (int i = 0; i < 4096; ++i) {
+        v.push_back((i % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, decade(gen)));
+    }
+    return v;
+}
+
+// The digits of format_e from snprintf: "%.15e" gives the 16 digits, then
+// the round-up at the eighth, as a formatter built on printf would do it.
+std::size_t snprintf_e(double v, char* out)
+{
+    if (v == 0.0) {
+        std::memcpy(out, "0.000000e+000", 13);
+        return 13;
+    }
+    char buf[32];
+    const bool negative = v < 0.0;
+    std::snprintf(buf, sizeof buf, "%.15e", negative ? -v : v);
+    char m[7] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6], buf[7]};
+    int exponent = std::atoi(buf + 18);
+    if (buf[8] >= '5') {
+        int i = 6;
+        while (i >= 0 && m[i] == '9') {
+            m[i--] = '0';
+        }
+        if (i >= 0) {
+            ++m[i];
+        } else {
+            m[0] = '1';
+            ++exponent;
+        }
+    }
+    return static_cast<std::size_t>(std::snprintf(out, driver::format_max + 1, "%s%c.%.6se%c%03d",
+                                                  negative ? "-" : "", m[0], m + 1, exponent < 0 ? '-' : '+',
+                                                  exponent < 0 ? -exponent : exponent));
+}
+
+template <std::size_t (*format)(double, char*)>
+void run(benchmark::State& state, const std::vector<double>& values)
+{
+    char out[driver::format_max + 1];
+    const std::size_t mask = values.size() - 1;  // the sizes are powers of two
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format(values[i], out));
+        benchmark::ClobberMemory();
+        i = (i + 1) & mask;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void format_e_run(benchmark::State& state) { run<driver::format_e>(state, run_values()); }
+void format_e_spread(benchmark::State& state) { run<driver::format_e>(state, spread_values()); }
+void format_e_exact_run(benchmark::State& state) { run<driver::format_e_exact>(state, run_values()); }
+void snprintf_e_run(benchmark::State& state) { run<snprintf_e>(state, run_values()); }
+
+BENCHMARK(format_e_run);
+BENCHMARK(format_e_spread);
+BENCHMARK(format_e_exact_run);
+BENCHMARK(snprintf_e_run);
+
+}  // namespace
