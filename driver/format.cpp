@@ -46,8 +46,9 @@ std::size_t format_e(double v, char* out)
         if (i >= 0) {
             ++m[i];
         } else {
-            // 9.9999995 and the like: all seven digits carried over, the
-            // mantissa becomes 1.000000 and the exponent grows by one.
+            // A 16-digit string such as 9.999999500000000: all seven digits
+            // carried over, the mantissa becomes 1.000000 and the exponent
+            // grows by one.
             m[0] = '1';
             ++exponent;
         }
