@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                "hp2 7 7\nhp1 9 9\nhp2 1000 3000\nhp1 1000 2000\n",
                {"100", "0", "50", "10", "1"},
                plus},
-        // hp10, HP1 and hp1: are no keywords.
+        // hp10, HP1, hp1: and a long first token are no keywords.
         worked{"near_keywords_ignored",
-               "hp1 1000 2000\nhp10 7 8\nHP1 7 8\nhp1: 7 8\n  \t hp2 1000 3000 \n",
+               "hp1 1000 2000\nhp10 7 8\nHP1 7 8\nhp1: 7 8\nhp1hp1hp1hp1hp1hp1 7 8\n  \t hp2 1000 3000 \n",
                {"100", "0", "50", "10", "1"},
                plus},
         worked{"trailing_text_and_d_exponent",
