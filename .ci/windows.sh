@@ -22,8 +22,9 @@ linux=$(realpath "$linux")
 cmake -S . -B build-mingw -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF
-cmake --build build-mingw --target clothoid
+cmake --build build-mingw
 exe=$root/build-mingw/clothoid.exe
+svg_exe=$root/build-mingw/clothoid-svg.exe
 
 # Static: the only DLLs it loads are those of Windows itself.
 if command -v x86_64-w64-mingw32-objdump >/dev/null; then
@@ -49,6 +50,7 @@ for w in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-windows.XXXXXX")
+export HOME=${HOME:-$scratch}  # wine keeps nothing there, but wants one
 export WINEPREFIX=$scratch/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
@@ -168,6 +170,25 @@ for c in "${cases[@]}"; do
     show_diff "$lin/temp.txt" "$win/temp.txt"
   fi
 done
+
+# The picture of the worked example, drawn by both builds from the same
+# point lists (written with -o: standard output is a text stream on Windows).
+n=$((n + 1))
+pic=$scratch/picture
+mkdir -p "$pic"
+cp "$scratch/ref.txt" "$pic/"
+svg_args=(-t "A = 100" ref.txt "w1.txt=width 1" "w0.txt=width 0")
+ok=true
+(cd "$pic" && "$linux" ref.txt 100 0 50 10 1 && mv temp.txt w1.txt &&
+  "$linux" ref.txt 100 0 50 10 0 && mv temp.txt w0.txt) || ok=false
+(cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o linux.svg "${svg_args[@]}") || ok=false
+(cd "$pic" && timeout 120 "$wine" "$svg_exe" -o windows.svg "${svg_args[@]}" 2>/dev/null) || ok=false
+if $ok && cmp -s "$pic/linux.svg" "$pic/windows.svg"; then
+  printf 'same     %-34s %s bytes\n' "clothoid-svg picture" "$(wc -c <"$pic/linux.svg")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s\n' "clothoid-svg picture"
+fi
 
 [ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"
 echo "windows: $((n - failed)) passed, $failed failed"

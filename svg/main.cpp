@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -254,15 +255,21 @@ std::string draw(const picture& pic)
     const double x0 = left, x1 = left + pw, y0 = top, y1 = top + ph;
     s += "<g class=\"grid\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
     std::string labels;
+    // Ticks by index, at most 40 on an axis: where the values are large
+    // against their spread, adding a step need not change a double.
     const double sth = nice_step(90.0 / kh);
-    for (double h = std::ceil((vw.hmin) / sth) * sth; vw.sx(h) <= x1 + 1e-9; h += sth) {
+    const double h0 = std::ceil(vw.hmin / sth);
+    for (int i = 0; i < 40 && vw.sx((h0 + i) * sth) <= x1 + 1e-9; ++i) {
+        const double h = (h0 + i) * sth;
         s += "<line x1=\"" + px(vw.sx(h)) + "\" y1=\"" + px(y0) + "\" x2=\"" + px(vw.sx(h)) + "\" y2=\"" + px(y1) +
              "\"/>\n";
         labels += "<text x=\"" + px(vw.sx(h)) + "\" y=\"" + px(y1 + 17) + "\" text-anchor=\"middle\">" +
                   tick_text(h, sth) + "</text>\n";
     }
     const double stv = nice_step(70.0 / kv);
-    for (double v = std::floor(vw.vmax / stv) * stv; vw.sy(v) <= y1 + 1e-9; v -= stv) {
+    const double v0 = std::floor(vw.vmax / stv);
+    for (int i = 0; i < 40 && vw.sy((v0 - i) * stv) <= y1 + 1e-9; ++i) {
+        const double v = (v0 - i) * stv;
         s += "<line x1=\"" + px(x0) + "\" y1=\"" + px(vw.sy(v)) + "\" x2=\"" + px(x1) + "\" y2=\"" + px(vw.sy(v)) +
              "\"/>\n";
         labels += "<text x=\"" + px(x0 - 6) + "\" y=\"" + px(vw.sy(v) + 4) + "\" text-anchor=\"end\">" +
