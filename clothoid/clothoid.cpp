@@ -14,10 +14,11 @@ namespace {
 // magnitude 1e-8 or less has been added.
 constexpr double eps = 1e-8;
 
-// Sums the series of X/L = int_0^1 cos(t u^2) du into *x and of
-// Y/L = int_0^1 sin(t u^2) du into *y, one stream of terms in t^m,
-// m = 2, 3, ..., even powers to x and odd powers to y.
-void series(double t, double* xs, double* ys)
+}  // namespace
+
+// One stream of terms in t^m, m = 2, 3, ..., even powers to x and odd
+// powers to y, the sign changing from pair to pair.
+int series_sums(double t, double* xs, double* ys)
 {
     double x = 1.0;
     double y = t / 3.0;
@@ -43,9 +44,8 @@ void series(double t, double* xs, double* ys)
     }
     *xs = x;
     *ys = y;
+    return k - 1;
 }
-
-}  // namespace
 
 double clothoid(double a, double l)
 {
@@ -62,7 +62,13 @@ double clothoid(double a, double l)
     const double t = (l / 2.0) / r;
     double x = 0.0;
     double y = 0.0;
-    series(t, &x, &y);
+    // Up to the series limit the series decides every bit of the point; a
+    // NaN t goes there too and comes back as a NaN point.
+    if (t > series_limit) {
+        fresnel_sums(t, &x, &y);
+    } else {
+        series_sums(t, &x, &y);
+    }
     const double ul = std::sqrt(2.0 * std::fabs(t));
     cloth.x = ((a * ul) * x) * 1000.0;
     cloth.y = ((a * ul) * y) * 1000.0;

@@ -24,8 +24,26 @@ extern cloth_rec cloth;
 // Returns the radius a^2/l, or 0 when a*l is 0 (then x, y, r, t, a and l are
 // set to 0 and xm, dr keep their values).  A negative a reflects the point
 // through the start; a negative l gives the point of |l| and a negative
-// radius.
+// radius.  The point is L times the normalised sums X/L and Y/L of the
+// tangent angle t: from series_sums up to t = series_limit, from
+// fresnel_sums beyond.
 double clothoid(double a, double l);
+
+// Largest tangent angle whose point comes from the power series.  Up to it
+// the series with its stop rule is within 3e-9 of the exact sums; beyond it
+// cancellation among its terms takes over.
+constexpr double series_limit = 20.0;
+
+// The power series of X/L = int_0^1 cos(t u^2) du into *x and of
+// Y/L = int_0^1 sin(t u^2) du into *y, summed until a term of magnitude 1e-8
+// or less has been added (or a term has overflowed).  Returns the number of
+// terms added after the first two, 1 and t/3.
+int series_sums(double t, double* x, double* y);
+
+// The same two sums to double precision, for t > series_limit: each within
+// 1e-14 of sqrt(X^2 + Y^2)/L up to t = 1e300 and beyond (measured: 2.7e-16).
+// For t = infinity both are 0, the limit.
+void fresnel_sums(double t, double* x, double* y);
 
 }  // namespace clothoid
 

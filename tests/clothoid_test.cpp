@@ -1,1 +1,395 @@
+#include "clothoid/clothoid.h"
+
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clothoid::cloth;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Tolerance for a value given to ten significant digits: half a unit of the
+// tenth digit, with a little room for the rounding of the reference itself.
+double ten_digits(double ref)
+{
+    if (ref == 0.0) {
+        return 0.0;
+    }
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(ref))) - 9.0);
+    return 0.5 * unit * 1.001;
+}
+
+struct worked {
+    double a;
+    double l;
+    double r;  // returned, and cloth.r
+    double t;
+    double x;
+    double y;
+    int terms;
+};
+
+// The worked examples: values of the series with its stop rule, to ten
+// significant digits.
+const worked worked_examples[] = {
+    {100, 50, 200, 0.125, 49921.93149, 2081.009340, 5},
+    {100, 100, 100, 0.5, 97528.76882, 16371.40471, 7},
+    {60, 90, 40, 1.125, 79257.63435, 30819.12779, 10},
+    {20, 40, 10, 2, 26703.87392, 19952.47426, 13},
+    // A negative a reflects the point through the start.
+    {-100, 50, 200, 0.125, -49921.93149, -2081.009340, 5},
+    // A negative l gives the point of |l| and a negative radius.
+    {100, -50, -200, 0.125, 49921.93149, 2081.009340, 5},
+    {-100, -50, -200, 0.125, -49921.93149, -2081.009340, 5},
+    // t/3 <= 1e-8: no term is added.
+    {10, 0.001, 100000, 5e-9, 1, 1.666666667e-9, 0},
+};
+
+TEST(Clothoid, WorkedExamples)
+{
+    for (const worked& w : worked_examples) {
+        SCOPED_TRACE(testing::Message() << "a = " << w.a << ", l = " << w.l);
+        const double ret = clothoid::clothoid(w.a, w.l);
+        EXPECT_NEAR(ret, w.r, ten_digits(w.r));
+        EXPECT_EQ(cloth.r, ret);
+        EXPECT_EQ(cloth.a, w.a);
+        EXPECT_EQ(cloth.l, w.l);
+        EXPECT_NEAR(cloth.t, w.t, ten_digits(w.t));
+        EXPECT_NEAR(cloth.x, w.x, ten_digits(w.x));
+        EXPECT_NEAR(cloth.y, w.y, ten_digits(w.y));
+        double x = 0.0;
+        double y = 0.0;
+        EXPECT_EQ(clothoid::series_sums(cloth.t, &x, &y), w.terms);
+    }
+}
+
+// Guards against a series that adds a term when t/3 is already at or below
+// the threshold: the point must be (1000|l|, 1000|l| t/3) to the last bit.
+TEST(Clothoid, TinyAngleAddsNoTerm)
+{
+    for (const double l : {0.001, -0.001, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "l = " << l);
+        clothoid::clothoid(10.0, l);
+        ASSERT_LE(cloth.t / 3.0, 1e-8);
+        const double x = 1000.0 * std::fabs(l);
+        EXPECT_NEAR(cloth.x, x, 2.0 * std::nextafter(x, inf) - 2.0 * x);
+        const double y = x * cloth.t / 3.0;
+        EXPECT_NEAR(cloth.y, y, 2.0 * std::nextafter(y, inf) - 2.0 * y);
+    }
+}
+
+struct term_count {
+    double t;
+    int terms;
+};
+
+TEST(Clothoid, TermsAddedByTangentAngle)
+{
+    const double pi = std::atan2(0.0, -1.0);
+    const term_count counts[] = {{0.01, 3}, {0.1, 4},      {0.5, 7}, {1, 10},  {pi / 2, 12},
+                                 {2, 13},   {pi, 17},      {5, 22},  {10, 36}, {20, 64}};
+    for (const term_count& c : counts) {
+        double x = 0.0;
+        double y = 0.0;
+        EXPECT_EQ(clothoid::series_sums(c.t, &x, &y), c.terms) << "t = " << c.t;
+    }
+}
+
+// Guards against the loop stopping before it has added a term that is
+// already below the threshold: for t = 0.01 the third term is 4.6e-11 and
+// must be in x.
+TEST(Clothoid, TermBelowThresholdIsStillAdded)
+{
+    const double t = 0.01;
+    double x = 0.0;
+    double y = 0.0;
+    ASSERT_EQ(clothoid::series_sums(t, &x, &y), 3);
+    const double without = 1.0 - t * t / 10.0;
+    EXPECT_NEAR(x - without, t * t * t * t / 216.0, 1e-16);
+}
+
+// Both zero cases return 0, clear six fields and leave xm and dr as the call
+// before left them.
+TEST(Clothoid, DegenerateKeepsCentre)
+{
+    const double args[][2] = {{0.0, 50.0}, {100.0, 0.0}, {0.0, 0.0}, {-0.0, 50.0}};
+    for (const auto& arg : args) {
+        SCOPED_TRACE(testing::Message() << "a = " << arg[0] << ", l = " << arg[1]);
+        clothoid::clothoid(60.0, 90.0);
+        const double xm = cloth.xm;
+        const double dr = cloth.dr;
+        ASSERT_NE(xm, 0.0);
+        ASSERT_NE(dr, 0.0);
+        EXPECT_EQ(clothoid::clothoid(arg[0], arg[1]), 0.0);
+        EXPECT_EQ(cloth.a, 0.0);
+        EXPECT_EQ(cloth.l, 0.0);
+        EXPECT_EQ(cloth.r, 0.0);
+        EXPECT_EQ(cloth.t, 0.0);
+        EXPECT_EQ(cloth.x, 0.0);
+        EXPECT_EQ(cloth.y, 0.0);
+        EXPECT_EQ(cloth.xm, xm);
+        EXPECT_EQ(cloth.dr, dr);
+    }
+}
+
+struct centre {
+    double a;
+    double l;
+    double xm;  // exact clothoid, drawing units
+    double dr;
+};
+
+// The centre of curvature in drawing units (the radius times 1000, like x
+// and y).  The references are those of the exact clothoid; the series is
+// within 3e-9 of the arc length of it, far inside the tolerance, which
+// still catches a radius left in the length unit or of the wrong sign.
+TEST(Clothoid, CentreOfCurvature)
+{
+    const centre centres[] = {
+        {100, 100, 49586.2149596142, 4129.66092660733},
+        {60, 90, 43166.930619425, 8066.18846174375},
+        {20, 40, 17610.8996576299, 5791.005861037},
+        // A negative a reflects the centre through the start as well.
+        {-100, 100, -49586.2149596142, -4129.66092660733},
+        // A negative l gives the centre of |l|.
+        {60, -90, 43166.930619425, 8066.18846174375},
+    };
+    for (const centre& c : centres) {
+        SCOPED_TRACE(testing::Message() << "a = " << c.a << ", l = " << c.l);
+        clothoid::clothoid(c.a, c.l);
+        EXPECT_NEAR(cloth.xm, c.xm, 1e-3);
+        EXPECT_NEAR(cloth.dr, c.dr, 1e-3);
+    }
+}
+
+// The series exactly as it was, kept here so that a change of its
+// arithmetic shows: 16-bit factors, the operations in their order.
+int plain_series(double t, double* xs, double* ys)
+{
+    double x = 1.0;
+    double y = t / 3.0;
+    double z = -y;
+    std::int16_t k = 1;
+    std::int16_t sw = 0;
+    int terms = 0;
+    while (std::fabs(z) > 1e-8) {
+        const auto c1 = static_cast<std::int16_t>(2 * k + 1);
+        const auto c3 = static_cast<std::int16_t>(2 * k + 3);
+        const auto c0 = static_cast<std::int16_t>(k + 1);
+        z = (((static_cast<double>(c1) * t) * z) / static_cast<double>(c3)) / static_cast<double>(c0);
+        if (sw == 0) {
+            x = x + z;
+            sw = 1;
+        } else {
+            y = y + z;
+            sw = 0;
+            z = -z;
+        }
+        k = static_cast<std::int16_t>(k + 1);
+        ++terms;
+    }
+    *xs = x;
+    *ys = y;
+    return terms;
+}
+
+// The bits of a double, so that -0 and 0 count as different.
+std::uint64_t bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// An arc length for which clothoid(a, l) has a tangent angle of about t,
+// and not above 20.
+double length_for(double a, double t)
+{
+    double l = std::fabs(a) * std::sqrt(2.0 * t);
+    while ((l / 2.0) / ((a * a) / l) > 20.0) {
+        l = std::nextafter(l, 0.0);
+    }
+    return l;
+}
+
+// Checks one call against the series point of its own tangent angle.
+void expect_series_point(double a, double l)
+{
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "a = " << a << ", l = " << l);
+    const double r = (a * a) / l;
+    const double t = (l / 2.0) / r;
+    double x = 0.0;
+    double y = 0.0;
+    const int terms = plain_series(t, &x, &y);
+    const double ul = std::sqrt(2.0 * std::fabs(t));
+    EXPECT_EQ(bits(clothoid::clothoid(a, l)), bits(r));
+    EXPECT_EQ(bits(cloth.t), bits(t));
+    EXPECT_EQ(bits(cloth.x), bits(((a * ul) * x) * 1000.0));
+    EXPECT_EQ(bits(cloth.y), bits(((a * ul) * y) * 1000.0));
+    double xs = 0.0;
+    double ys = 0.0;
+    EXPECT_EQ(clothoid::series_sums(t, &xs, &ys), terms);
+    EXPECT_EQ(bits(xs), bits(x));
+    EXPECT_EQ(bits(ys), bits(y));
+}
+
+// Guards against the large-angle evaluation reaching into t <= 20, or any
+// change of the series' arithmetic there: every point up to t = 20 is the
+// series' to the last bit.
+TEST(Clothoid, SeriesDecidesUpToTwenty)
+{
+    for (int i = 1; i <= 400; ++i) {
+        // t = i/20 from 0.05 to 20, for a = 1, 37, -2.5 and 1e-3.
+        const double t = i / 20.0;
+        for (const double a : {1.0, 37.0, -2.5, 1e-3}) {
+            const double l = length_for(a, t);
+            expect_series_point(a, l);
+            expect_series_point(a, -l);
+        }
+    }
+    for (const double l : {1e-9, 1e-3, 0.3, 2.0}) {
+        expect_series_point(1.0, l);
+    }
+}
+
+// The handover itself: t = 20 exactly is the series' and the next double
+// above is not.
+TEST(Clothoid, HandoverAtTwenty)
+{
+    // A pair (a, l) whose tangent angle comes out as 20 exactly, and one
+    // whose angle is just above.
+    double at = 0.0;
+    double above = 0.0;
+    double l = std::sqrt(40.0);
+    for (int i = 0; i < 16; ++i) {
+        l = std::nextafter(l, 0.0);
+    }
+    for (int i = 0; i < 64 && (at == 0.0 || above == 0.0); ++i) {
+        const double t = (l / 2.0) / (1.0 / l);
+        if (t == 20.0 && at == 0.0) {
+            at = l;
+        }
+        if (t > 20.0 && above == 0.0) {
+            above = l;
+        }
+        l = std::nextafter(l, inf);
+    }
+    ASSERT_NE(at, 0.0);
+    ASSERT_NE(above, 0.0);
+
+    expect_series_point(1.0, at);
+    EXPECT_EQ(cloth.t, 20.0);
+
+    clothoid::clothoid(1.0, above);
+    ASSERT_GT(cloth.t, 20.0);
+    double x = 0.0;
+    double y = 0.0;
+    clothoid::fresnel_sums(cloth.t, &x, &y);
+    const double ul = std::sqrt(2.0 * cloth.t);
+    EXPECT_EQ(bits(cloth.x), bits(((1.0 * ul) * x) * 1000.0));
+    EXPECT_EQ(bits(cloth.y), bits(((1.0 * ul) * y) * 1000.0));
+}
+
+struct reference {
+    double t;
+    double x;
+    double y;
+};
+
+std::vector<reference> read_reference(const std::string& path)
+{
+    std::vector<reference> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string t;
+        std::string x;
+        std::string y;
+        fields >> t >> x >> y;
+        rows.push_back({std::stod(t), std::stod(x), std::stod(y)});
+    }
+    return rows;
+}
+
+// Guards against the lost digits of the series beyond t = 20: both sums
+// within 1e-14 of the size of the point, from just above 20 to 1e300 and a
+// few angles beyond, up to the largest double, against 36-digit values.
+TEST(Clothoid, LargeAngleSumsToDoublePrecision)
+{
+    const std::vector<reference> rows = read_reference(CLOTHOID_TEST_DATA "/fresnel_ref.txt");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().t, std::nextafter(20.0, inf));
+    EXPECT_GE(rows.back().t, 1e300);
+    double worst = 0.0;
+    for (const reference& row : rows) {
+        SCOPED_TRACE(testing::Message() << "t = " << row.t);
+        double x = 0.0;
+        double y = 0.0;
+        clothoid::fresnel_sums(row.t, &x, &y);
+        const double size = std::hypot(row.x, row.y);
+        EXPECT_LE(std::fabs(x - row.x), 1e-14 * size);
+        EXPECT_LE(std::fabs(y - row.y), 1e-14 * size);
+        worst = std::fmax(worst, std::fmax(std::fabs(x - row.x), std::fabs(y - row.y)) / size);
+    }
+    RecordProperty("worst_relative_error", testing::PrintToString(worst));
+}
+
+// The point that the series ruined with coordinates of 1e287 is now the
+// true one: 1000 sqrt(1400) (0.024074, 0.024284), about (900.8, 908.6).
+TEST(Clothoid, AngleSevenHundred)
+{
+    const double l = std::sqrt(1400.0);
+    const double r = clothoid::clothoid(1.0, l);
+    EXPECT_EQ(r, 1.0 / l);
+    EXPECT_NEAR(cloth.t, 700.0, 1e-12);
+    const double x = 900.7811454179833723;
+    const double y = 908.6425131846747278;
+    EXPECT_NEAR(cloth.x, x, 1e-13 * x);
+    EXPECT_NEAR(cloth.y, y, 1e-13 * y);
+}
+
+// Guards against a call that hangs or overflows at a huge or infinite
+// tangent angle (a tiny A against L).
+TEST(Clothoid, HugeAngles)
+{
+    // t = 5e299: a finite point, 1000 L sqrt(pi/8)/sqrt(t) (1, 1) to within
+    // the 1/(2t) of the end term.
+    clothoid::clothoid(1e-150, 1.0);
+    EXPECT_DOUBLE_EQ(cloth.t, 5e299);
+    const double lead = 1000.0 * 0.62665706865775012560 / std::sqrt(5e299);
+    EXPECT_NEAR(cloth.x, lead, 1e-14 * lead);
+    EXPECT_NEAR(cloth.y, lead, 1e-14 * lead);
+
+    // t = infinity: the sums take their limit 0.
+    double x = 1.0;
+    double y = 1.0;
+    clothoid::fresnel_sums(inf, &x, &y);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+
+    // a^2 underflows to 0, so r = 0 and t = infinity; the point is
+    // infinity times 0, and the call returns.
+    clothoid::clothoid(1e-200, 1.0);
+    EXPECT_EQ(cloth.t, inf);
+    EXPECT_FALSE(std::isfinite(cloth.x));
+    EXPECT_FALSE(std::isfinite(cloth.y));
+
+    // A NaN arc length gives a NaN point, and the call returns.
+    clothoid::clothoid(1.0, nan);
+    EXPECT_TRUE(std::isnan(cloth.x));
+    EXPECT_TRUE(std::isnan(cloth.y));
+}
+
+}  // namespace

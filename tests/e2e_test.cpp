@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                "hp2 7 7\nhp1 9 9\nhp2 1000 3000\nhp1 1000 2000\n",
                {"100", "0", "50", "10", "1"},
                plus},
-        // hp10, HP1 and hp1: are no keywords.
+        // hp10, HP1, hp1: and a long first token are no keywords.
         worked{"near_keywords_ignored",
-               "hp1 1000 2000\nhp10 7 8\nHP1 7 8\nhp1: 7 8\n  \t hp2 1000 3000 \n",
+               "hp1 1000 2000\nhp10 7 8\nHP1 7 8\nhp1: 7 8\nhp1hp1hp1hp1hp1hp1 7 8\n  \t hp2 1000 3000 \n",
                {"100", "0", "50", "10", "1"},
                plus},
         worked{"trailing_text_and_d_exponent",
@@ -125,6 +127,88 @@ INSTANTIATE_TEST_SUITE_P(
         // More than six arguments: the rest is ignored.
         worked{"extra_arguments_ignored", ref, {"100", "0", "50", "10", "1", "junk", "more"}, plus}),
     [](const testing::TestParamInfo<worked>& i) { return std::string(i.param.name); });
+
+// The lines of a point list, each required to end in CR LF.
+lines crlf_lines(const std::string& text)
+{
+    lines out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line " << out.size() + 1 << " does not end in CR LF";
+        if (end == std::string::npos) {
+            break;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+// Half a unit of the seventh significant digit of v, with a tiny slack for
+// reading the numbers back.
+double half_unit(double v)
+{
+    if (v == 0.0) {
+        return 0.0;
+    }
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 6.0) * (1.0 + 1e-9);
+}
+
+// Runs whose points are compared with exact reference points (computed to
+// 30 digits or more by tests/data/make_reference.py), each value to within
+// half a unit of the seventh digit the tool writes.
+struct exact_run {
+    const char* name;
+    std::string file;
+    args arg;              // A L1 L2 pitch width
+    const char* expected;  // in tests/data
+};
+
+class exact : public testing::TestWithParam<exact_run> {};
+
+TEST_P(exact, within_half_a_unit_of_the_seventh_digit)
+{
+    const exact_run& r = GetParam();
+    scratch s;
+    s.put("ref.txt", r.file);
+    args a = {"ref.txt"};
+    a.insert(a.end(), r.arg.begin(), r.arg.end());
+    const outcome o = s.run(a);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    ASSERT_TRUE(o.has_temp);
+    const lines got = crlf_lines(o.temp);
+    const lines want = crlf_lines(e2e::slurp(std::filesystem::path(CLOTHOID_TEST_DATA) / r.expected));
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "line " << i + 1 << ": " << got[i] << ", exact " << want[i]);
+        std::istringstream g(got[i]);
+        std::istringstream w(want[i]);
+        std::string gk;
+        std::string wk;
+        double gy = 0.0;
+        double gx = 0.0;
+        double wy = 0.0;
+        double wx = 0.0;
+        g >> gk >> gy >> gx;
+        w >> wk >> wy >> wx;
+        ASSERT_FALSE(g.fail());
+        ASSERT_FALSE(w.fail());
+        EXPECT_EQ(gk, "pt");
+        EXPECT_NEAR(gy, wy, half_unit(wy));
+        EXPECT_NEAR(gx, wx, half_unit(wx));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    runs, exact,
+    testing::Values(
+        // Stations 70 to 100 lie at tangent angles 24.5 to 50, where the
+        // power series alone was off by up to 1800 drawing units (at 90).
+        exact_run{"large_tangent_angles", ref, {"10", "0", "100", "10", "1"}, "a10_expected.txt"}),
+    [](const testing::TestParamInfo<exact_run>& i) { return std::string(i.param.name); });
 
 // Runs that must give the same file as another, simpler run.
 struct same {

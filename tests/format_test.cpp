@@ -1,1 +1,280 @@
+// format_e against a slow reference: the exact decimal expansion of the
+// double, rounded to 16 digits (ties to even), that string rounded at its
+// eighth digit half up in magnitude.
+#include "driver/format.h"
+
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Significant digits (the first one nonzero) and the decimal exponent of the
+// first digit.
+struct decimal {
+    std::string digits;
+    int exp;
+};
+
+// Multiplies a number held in base-1e9 limbs (lowest first) by f.
+void mul(std::vector<std::uint32_t>& n, std::uint32_t f)
+{
+    std::uint64_t carry = 0;
+    for (auto& limb : n) {
+        const std::uint64_t t = std::uint64_t{limb} * f + carry;
+        limb = static_cast<std::uint32_t>(t % 1000000000u);
+        carry = t / 1000000000u;
+    }
+    while (carry != 0) {
+        n.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
+        carry /= 1000000000u;
+    }
+}
+
+// The exact decimal value of a positive finite double: m * 2^e, for e < 0
+// written as m * 5^-e * 10^e.
+decimal exact(double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    std::vector<std::uint32_t> n;
+    for (; m != 0; m /= 1000000000u) {
+        n.push_back(static_cast<std::uint32_t>(m % 1000000000u));
+    }
+    for (int k = e; k > 0; k -= 31) {
+        mul(n, std::uint32_t{1} << std::min(k, 31));
+    }
+    static constexpr std::uint32_t pow5[] = {1,      5,       25,       125,       625,       3125,      15625,
+                                             78125,  390625,  1953125,  9765625,   48828125,  244140625, 1220703125};
+    for (int k = -e; k > 0; k -= 13) {
+        mul(n, pow5[std::min(k, 13)]);
+    }
+    std::string s = std::to_string(n.back());
+    for (auto i = n.size() - 1; i-- > 0;) {
+        char limb[16];
+        std::snprintf(limb, sizeof limb, "%09u", static_cast<unsigned>(n[i]));
+        s += limb;
+    }
+    const int exp = static_cast<int>(s.size()) - 1 + std::min(e, 0);
+    s.erase(s.find_last_not_of('0') + 1);
+    return {s, exp};
+}
+
+// Rounds d to n digits; an exact half goes to even or up in magnitude.
+decimal round_to(decimal d, std::size_t n, bool half_even)
+{
+    if (d.digits.size() <= n) {
+        d.digits.resize(n, '0');
+        return d;
+    }
+    const char next = d.digits[n];
+    const bool tail = d.digits.find_first_not_of('0', n + 1) != std::string::npos;
+    d.digits.resize(n);
+    const bool odd = (d.digits[n - 1] - '0') % 2 == 1;
+    if (next > '5' || (next == '5' && (tail || odd || !half_even))) {
+        auto i = n;
+        while (i > 0 && d.digits[i - 1] == '9') {
+            d.digits[--i] = '0';
+        }
+        if (i == 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            d.digits.pop_back();
+            ++d.exp;
+        } else {
+            ++d.digits[i - 1];
+        }
+    }
+    return d;
+}
+
+std::string slow(double v)
+{
+    if (v == 0.0) {
+        return "0.000000e+000";
+    }
+    const decimal d = round_to(round_to(exact(std::fabs(v)), 16, true), 7, false);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%c.%se%c%03d", v < 0 ? "-" : "", d.digits[0], d.digits.substr(1).c_str(),
+                  d.exp < 0 ? '-' : '+', std::abs(d.exp));
+    return buf;
+}
+
+std::string fast(double v)
+{
+    char buf[driver::format_max + 8];
+    const auto n = driver::format_e(v, buf);
+    EXPECT_LE(n, driver::format_max) << v;
+    return std::string(buf, std::min(n, sizeof buf));
+}
+
+double parse(const std::string& s)
+{
+    return std::strtod(s.c_str(), nullptr);
+}
+
+// Checks format_e against the slow reference for v, -v and a few neighbours
+// on either side.
+void near(double v, int steps = 3)
+{
+    double lo = v;
+    double hi = v;
+    for (int i = 0; i <= steps; ++i) {
+        for (const double w : {lo, hi, -lo, -hi}) {
+            if (std::isfinite(w)) {
+                ASSERT_EQ(fast(w), slow(w)) << std::hexfloat << w;
+            }
+        }
+        lo = std::nextafter(lo, 0.0);
+        hi = std::nextafter(hi, std::numeric_limits<double>::infinity());
+    }
+}
+
+TEST(format, literal_cases)
+{
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.000000e+000"},
+        {-0.0, "0.000000e+000"},
+        {1.0, "1.000000e+000"},
+        {-1.0, "-1.000000e+000"},
+        {1234.5, "1.234500e+003"},
+        {-88.81167, "-8.881167e+001"},
+        {0.00125, "1.250000e-003"},
+        {1e120, "1.000000e+120"},
+        {1e-5, "1.000000e-005"},
+        {0.1, "1.000000e-001"},
+        {0.30000000000000004, "3.000000e-001"},
+        // An exact binary half at the eighth digit goes up, for either sign.
+        {0.00048828125, "4.882813e-004"},
+        {1234568.5, "1.234569e+006"},
+        {-1234568.5, "-1.234569e+006"},
+        {123456.75, "1.234568e+005"},
+        // A half in the 16-digit string carries through all seven digits;
+        // the double nearest 9.9999995 lies below it, its 16 digits are
+        // 9.999999499999999 and so it does not carry, but the next one does.
+        {9.9999995, "9.999999e+000"},
+        {std::nextafter(9.9999995, 10.0), "1.000000e+001"},
+        {-std::nextafter(9.9999995, 10.0), "-1.000000e+001"},
+        {9.99999949999, "9.999999e+000"},
+        {9.99999950000001e99, "1.000000e+100"},
+        {9.9999995e-100, "1.000000e-099"},
+        {std::numeric_limits<double>::max(), "1.797693e+308"},
+        {-std::numeric_limits<double>::max(), "-1.797693e+308"},
+        {std::numeric_limits<double>::min(), "2.225074e-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.940656e-324"},
+        {-std::numeric_limits<double>::denorm_min(), "-4.940656e-324"},
+        {1e-323, "9.881313e-324"},
+        {1e308, "1.000000e+308"},
+        {4500.0, "4.500000e+003"},
+        {-6.123233995736766e-14, "-6.123234e-014"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fast(c.v), c.text) << std::hexfloat << c.v;
+        EXPECT_EQ(slow(c.v), c.text) << std::hexfloat << c.v;
+    }
+}
+
+// The seven digits come from the 16-digit string, not from the binary value:
+// 1.2345685 is stored as 1.23456849999999995759..., whose 16 digits end in
+// ...8500000000 and so round up.
+TEST(format, double_rounding)
+{
+    const double v = 1.2345685;
+    EXPECT_EQ(exact(v).digits.substr(0, 10), "1234568499");
+    EXPECT_EQ(fast(v), "1.234569e+000");
+    EXPECT_EQ(fast(1.0000025), "1.000003e+000");
+    // Just below a binary half: the 16 digits of 1234568.5 - 2^-32 are
+    // 1234568.500000000, so it still goes up.
+    EXPECT_EQ(fast(std::nextafter(1234568.5, 0.0)), "1.234569e+006");
+}
+
+TEST(format, boundaries)
+{
+    near(0.00048828125);
+    near(1234568.5);
+    near(9.9999995);
+    near(9.99999949999);
+    near(std::numeric_limits<double>::max());
+    near(std::numeric_limits<double>::min());
+    near(std::numeric_limits<double>::denorm_min());
+    // The subnormals from the smallest up by factors of two.
+    for (double v = std::numeric_limits<double>::denorm_min(); v < std::numeric_limits<double>::min(); v *= 2) {
+        near(v, 1);
+    }
+    for (int k = -323; k <= 308; ++k) {
+        near(parse("1e" + std::to_string(k)));
+        near(parse("9.9999995e" + std::to_string(k)), 1);
+        near(parse("9.9999994999999999e" + std::to_string(k)), 1);
+    }
+}
+
+// Eight-digit decimals over the normal range, first digit 1 to 4: there the
+// double lies within 2^-53 of the decimal in relative terms, less than half a
+// unit of the 16th digit, so its 16-digit string is the decimal padded with
+// zeros and the expected text follows from rounding the eight digits alone.
+// (With a larger first digit the double can fall below a half: 9.9999995 is
+// 9.999999499999999.)
+TEST(format, eight_digit_decimals)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> digits(10000000, 44999999);
+    std::uniform_int_distribution<int> exps(-307, 307);
+    for (int i = 0; i < 20000; ++i) {
+        const int n = digits(rng);
+        const int x = exps(rng);
+        const std::string s = std::to_string(n);
+        const double v = parse(s.substr(0, 1) + "." + s.substr(1) + "e" + std::to_string(x));
+        const std::string t = std::to_string((n + 5) / 10);
+        char want[32];
+        std::snprintf(want, sizeof want, "%c.%se%c%03d", t[0], t.substr(1).c_str(), x < 0 ? '-' : '+', std::abs(x));
+        ASSERT_EQ(fast(v), want) << s << "e" << x;
+    }
+}
+
+TEST(format, random_doubles)
+{
+    std::mt19937_64 rng(42);
+    // Bit patterns over the whole finite range, subnormals included.
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t bits = rng();
+        if (i % 16 == 0) {
+            bits &= 0x800fffffffffffffu;  // a subnormal
+        }
+        const double v = std::bit_cast<double>(bits);
+        if (std::isfinite(v)) {
+            ASSERT_EQ(fast(v), slow(v)) << std::hexfloat << v;
+        }
+    }
+    // Drawing magnitudes, 1e-3 to 1e7, of either sign.
+    std::uniform_real_distribution<double> decade(-3.0, 7.0);
+    for (int i = 0; i < 150000; ++i) {
+        const double v = std::pow(10.0, decade(rng)) * (i % 2 == 0 ? 1 : -1);
+        ASSERT_EQ(fast(v), slow(v)) << std::hexfloat << v;
+    }
+    // Coordinates with few decimals, where the 16-digit string often ends in
+    // a 5 and zeros at the eighth digit.
+    std::uniform_int_distribution<std::int64_t> whole(0, 9999999999);
+    std::uniform_int_distribution<int> places(0, 9);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = parse(std::to_string(whole(rng)) + "e-" + std::to_string(places(rng)));
+        ASSERT_EQ(fast(v), slow(v)) << std::hexfloat << v;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles clothoid.exe with mingw-w64 as a static
+# executable, runs the worked examples with it under wine and with the Linux
+# build natively, and compares the bytes of their temp.txt, their exit
+# statuses and what they print on standard output.
+#
+#   .ci/windows.sh [LINUX_CLOTHOID]
+#
+# LINUX_CLOTHOID defaults to build/clothoid (the README's build).  Needs
+# x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake
+# and ninja.  Every wine call is bounded by a timeout, and the wine server
+# of the scratch prefix is ended on exit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+linux=${1:-build/clothoid}
+linux=$(realpath "$linux")
+[ -x "$linux" ] || { echo "windows.sh: no Linux build at $linux" >&2; exit 1; }
+
+# --- the cross build --------------------------------------------------------
+cmake -S . -B build-mingw -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF
+cmake --build build-mingw
+exe=$root/build-mingw/clothoid.exe
+svg_exe=$root/build-mingw/clothoid-svg.exe
+
+# Static: the only DLLs it loads are those of Windows itself.
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+  echo "clothoid.exe imports: $dlls"
+  for d in $dlls; do
+    case $d in
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*) ;;
+      *) echo "windows.sh: clothoid.exe needs $d: not a static build" >&2; exit 1 ;;
+    esac
+  done
+fi
+
+# --- wine -------------------------------------------------------------------
+wine=
+for w in wine64 /usr/lib/wine/wine64 wine; do
+  if command -v "$w" >/dev/null; then wine=$(command -v "$w"); break; fi
+done
+[ -n "$wine" ] || { echo "windows.sh: wine64 is not installed" >&2; exit 1; }
+wineserver=
+for w in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+  if command -v "$w" >/dev/null; then wineserver=$(command -v "$w"); break; fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-windows.XXXXXX")
+export HOME=${HOME:-$scratch}  # wine keeps nothing there, but wants one
+export WINEPREFIX=$scratch/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+unset DISPLAY
+cleanup() {
+  if [ -n "$wineserver" ]; then timeout 30 "$wineserver" -k >/dev/null 2>&1 || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+echo "setting up a wine prefix in $WINEPREFIX"
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
+timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
+version=$(timeout 120 "$wine" "$exe" --version 2>/dev/null | tr -d '\r') || {
+  echo "windows.sh: clothoid.exe does not run under $wine" >&2
+  exit 1
+}
+echo "under wine: $version"
+
+# --- the cases --------------------------------------------------------------
+printf 'hp1 1000 2000\nhp2 1000 3000\n' >"$scratch/ref.txt"
+printf '* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n' >"$scratch/crlf.txt"
+printf 'hp1 5 5\nhp2 5 5\n' >"$scratch/same.txt"
+printf 'hp1 0 0\nhp2 0 -10\n' >"$scratch/west.txt"
+
+# name | reference file | arguments after it
+cases=(
+  "worked A=100|ref.txt|100 0 50 10 1"
+  "worked A=-100|ref.txt|-100 0 50 10 1"
+  "width 0|ref.txt|100 0 50 10 0"
+  "L1 not 0|ref.txt|100 20 50 10 1"
+  "negative stations|ref.txt|100 -50 -20 10 1"
+  "L1 -20 to L2 0|ref.txt|100 -20 0 10 1"
+  "CR LF, comments, width -3.5|crlf.txt|60 10 40 15 -3.5"
+  "coincident reference points|same.txt|100 10 30 10 0"
+  "direction pi|west.txt|-80 0 40 20 1"
+  "pitch 0.1 accumulated|ref.txt|100 0 1 0.1 0"
+  "pitch 0|ref.txt|100 0 3 0 0"
+  "pitch -5|ref.txt|100 0 2.5 -5 0"
+  "L2 not a multiple of the pitch|ref.txt|100 0 25 10 1"
+  "number forms 12.5m, abc|ref.txt|1.2d2 0 12.5m abc 1"
+  "temp.txt as the reference file|temp.txt|100 0 50 10 1"
+  "rejected: L1 -10, L2 10|ref.txt|100 -10 10 10 1"
+  "rejected: A abc|ref.txt|abc 0 50 10 1"
+  "missing reference file|missing.txt|100 0 50 10 1"
+)
+
+# Runs one case in directory $1 with the command $2...: leaves temp.txt,
+# stdout (carriage returns dropped: standard output is a text stream on
+# Windows) and the exit status in $1.
+run_case() {
+  local dir=$1 ref=$2 args=$3
+  shift 3
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$scratch/ref.txt" "$scratch/crlf.txt" "$scratch/same.txt" "$scratch/west.txt" "$dir/"
+  cp "$scratch/ref.txt" "$dir/temp.txt"  # the file a run that writes nothing must leave alone
+  local rc=0
+  # shellcheck disable=SC2086
+  (cd "$dir" && timeout 120 "$@" "$ref" $args >stdout.raw 2>stderr.txt) || rc=$?
+  tr -d '\r' <"$dir/stdout.raw" >"$dir/stdout.txt"
+  echo "$rc" >"$dir/status"
+}
+
+# Whether two point lists differ only in residues: numbers that are 0 in
+# exact arithmetic and come out as the rounding error of a sine or cosine
+# (below 1e-9 drawing units in both files).  mingw-w64's sin and cos use the
+# x87 instructions fsin and fcos, whose reduction by a 66-bit pi gives
+# sin(pi) = 1.2246063538223773e-16 where the exact value of the double
+# nearest pi is 1.2246467991473532e-16: an absolute error of 4e-21, which
+# only shows in such a residue.  Every other number must be the same bytes.
+residues_only() {
+  awk -v other="$2" '
+    function tiny(v) { return v + 0 < 1e-9 && v + 0 > -1e-9 }
+    {
+      if ((getline o < other) <= 0) exit 1
+      gsub(/\r/, ""); gsub(/\r/, "", o)
+      n = split($0, a, " "); if (split(o, b, " ") != n) exit 1
+      for (i = 1; i <= n; i++)
+        if (a[i] != b[i] && !(i > 1 && tiny(a[i]) && tiny(b[i]))) exit 1
+    }
+    END { if ((getline o < other) > 0) exit 1 }
+  ' "$1"
+}
+
+# Prints the lines of two point lists that differ.
+show_diff() {
+  diff <(tr -d '\r' <"$1") <(tr -d '\r' <"$2") | sed -n 's/^[<>]/    &/p' | head -20 || true
+}
+
+failed=0
+residue=0
+n=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r name ref args <<<"$c"
+  n=$((n + 1))
+  lin=$scratch/case$n/linux
+  win=$scratch/case$n/windows
+  run_case "$lin" "$ref" "$args" "$linux"
+  run_case "$win" "$ref" "$args" "$wine" "$exe"
+  what=()
+  cmp -s "$lin/status" "$win/status" || what+=("status $(cat "$lin/status") / $(cat "$win/status")")
+  cmp -s "$lin/stdout.txt" "$win/stdout.txt" || what+=("standard output")
+  if [ "$(cat "$win/status")" = 124 ]; then what+=("timed out under wine"); fi
+  same_bytes=true
+  cmp -s "$lin/temp.txt" "$win/temp.txt" || same_bytes=false
+  if ! $same_bytes && ! residues_only "$lin/temp.txt" "$win/temp.txt"; then what+=("temp.txt"); fi
+  if [ ${#what[@]} -eq 0 ] && $same_bytes; then
+    printf 'same     %-34s status %s, temp.txt %s bytes\n' "$name" "$(cat "$lin/status")" "$(wc -c <"$lin/temp.txt")"
+  elif [ ${#what[@]} -eq 0 ]; then
+    residue=$((residue + 1))
+    printf 'residue  %-34s temp.txt differs only in residues of an exact 0 (x87 sin/cos of mingw-w64)\n' "$name"
+    show_diff "$lin/temp.txt" "$win/temp.txt"
+  else
+    failed=$((failed + 1))
+    printf 'DIFFERS  %-34s %s\n' "$name" "$(IFS=,; echo "${what[*]}")"
+    show_diff "$lin/temp.txt" "$win/temp.txt"
+  fi
+done
+
+# The picture of the worked example, drawn by both builds from the same
+# point lists (written with -o: standard output is a text stream on Windows).
+n=$((n + 1))
+pic=$scratch/picture
+mkdir -p "$pic"
+cp "$scratch/ref.txt" "$pic/"
+svg_args=(-t "A = 100" ref.txt "w1.txt=width 1" "w0.txt=width 0")
+ok=true
+(cd "$pic" && "$linux" ref.txt 100 0 50 10 1 && mv temp.txt w1.txt &&
+  "$linux" ref.txt 100 0 50 10 0 && mv temp.txt w0.txt) || ok=false
+(cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o linux.svg "${svg_args[@]}") || ok=false
+(cd "$pic" && timeout 120 "$wine" "$svg_exe" -o windows.svg "${svg_args[@]}" 2>/dev/null) || ok=false
+if $ok && cmp -s "$pic/linux.svg" "$pic/windows.svg"; then
+  printf 'same     %-34s %s bytes\n' "clothoid-svg picture" "$(wc -c <"$pic/linux.svg")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s\n' "clothoid-svg picture"
+fi
+
+[ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"
+echo "windows: $((n - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

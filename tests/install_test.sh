@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# cmake --install puts the tool, the picture program, the manual page, the
+# library, its two headers and the CMake package into a prefix, and a
+# project of its own finds the package there and links clothoid::core.
+#
+#   install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER GENERATOR
+set -uo pipefail
+build=$1 consumer=$2 cxx=$3 generator=$4
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+fails=0
+fail() {
+  echo "FAIL: $*"
+  fails=$((fails + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
+  cat "$scratch/install.log"
+  echo "FAIL: cmake --install"
+  exit 1
+}
+
+for f in bin/clothoid bin/clothoid-svg share/man/man1/clothoid.1 \
+  include/geometry/geometry.h include/clothoid/clothoid.h; do
+  [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
+for f in libclothoid_core.a cmake/clothoid/clothoidConfig.cmake cmake/clothoid/clothoidConfigVersion.cmake \
+  cmake/clothoid/clothoidTargets.cmake; do
+  [ -n "$(find "$prefix" -path "*/$f")" ] || fail "$f is not installed"
+done
+
+# The installed tool is the one just built.
+v=$("$prefix/bin/clothoid" --version 2>&1) || fail "the installed clothoid does not run: $v"
+[ "$v" = "$("$build/clothoid" --version)" ] || fail "the installed clothoid says $v"
+
+# A consumer project builds against the prefix and computes the clothoid
+# point of A = 100 at arc length 50 (x = 49921.93149, y = 2081.009340 in the
+# local frame), then that point placed at x = 2000, y = 1000.
+configure() {
+  rm -rf "$scratch/consumer-build"
+  cmake -S "$consumer" -B "$scratch/consumer-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release "$@" >"$scratch/configure.log" 2>&1
+}
+if configure; then
+  if cmake --build "$scratch/consumer-build" >"$scratch/build.log" 2>&1; then
+    out=$("$scratch/consumer-build/consumer")
+    want="49921.93149 2081.00934 51921.93149 3081.00934"
+    [ "$out" = "$want" ] || fail "the consumer printed '$out', not '$want'"
+  else
+    cat "$scratch/build.log"
+    fail "the consumer does not build"
+  fi
+else
+  cat "$scratch/configure.log"
+  fail "the consumer does not find the package"
+fi
+
+# The version file: this major version is found, another is not.
+major=$(sed -n 's/^clothoid \([0-9]*\)\..*/\1/p' <<<"$v")
+configure -DCLOTHOID_WANT="$major.0" || fail "find_package(clothoid $major.0) fails"
+if configure -DCLOTHOID_WANT="$((major + 1)).0"; then
+  fail "find_package(clothoid $((major + 1)).0) accepts version $v"
+fi
+
+if [ "$fails" -gt 0 ]; then
+  echo "$fails check(s) failed"
+  exit 1
+fi
+echo "installed into a scratch prefix; the consumer printed: $out"

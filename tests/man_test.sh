@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The manual page renders without warnings, has the usual sections, and
+# names every argument of the usage text and every exit status of the tool.
+#
+#   man_test.sh PAGE CLOTHOID RUN_H REFFILE
+#
+# PAGE is clothoid.1, CLOTHOID the built tool, RUN_H the header that defines
+# the exit statuses, REFFILE the worked example's reference-point file.
+set -uo pipefail
+page=$(realpath "$1") tool=$(realpath "$2") run_h=$(realpath "$3") ref=$(realpath "$4")
+
+if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
+  echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
+  exit 77
+fi
+
+fails=0
+fail() {
+  echo "FAIL: $*"
+  fails=$((fails + 1))
+}
+
+# Renders the page as plain text; warnings go to the file named $1.
+render() {
+  if command -v man >/dev/null; then
+    MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$page" 2>"$1" | col -bx
+  else
+    groff -man -ww -Tutf8 "$page" 2>"$1" | col -bx
+  fi
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# No warnings, from man or from groff in either output form.
+text=$(LC_ALL=C.UTF-8 render "$scratch/warn")
+[ -s "$scratch/warn" ] && fail "man reports: $(cat "$scratch/warn")"
+if command -v groff >/dev/null; then
+  for dev in utf8 ascii; do
+    w=$(groff -man -ww -z -T$dev "$page" 2>&1)
+    [ -n "$w" ] && fail "groff -T$dev reports: $w"
+  done
+fi
+[ -n "$text" ] || fail "the page renders as nothing"
+
+# The text of one section: from its heading to the next heading.
+section() {
+  awk -v s="$1" '/^[A-Z]/ { on = ($0 == s); next } on' <<<"$text"
+}
+
+for s in NAME SYNOPSIS DESCRIPTION ARGUMENTS FILES "EXIT STATUS" EXAMPLES ACCURACY; do
+  grep -qx "$s" <<<"$text" || fail "no section $s"
+done
+
+# Every argument of the usage text is a term of ARGUMENTS: the upper-case
+# words and the options of the usage lines.
+usage=$("$tool" --help | sed -n '/^usage:/,/^$/p')
+args=$(grep -oE -- '--[a-z]+|\b[A-Z][A-Z0-9]*\b' <<<"$usage" | sort -u)
+[ -n "$args" ] || fail "no arguments found in the usage text"
+arguments=$(section ARGUMENTS)
+for a in $args; do
+  grep -qE -- "^ {7}([^ ].*[ ,])?$a(,|\$| )" <<<"$arguments" || fail "argument $a is not a term of ARGUMENTS"
+done
+
+# Every exit status the tool defines is a term of EXIT STATUS.
+statuses=$(sed -nE 's/.*status_[a-z_]+ = ([0-9]+);.*/\1/p' "$run_h" | sort -u)
+[ -n "$statuses" ] || fail "no exit statuses found in $run_h"
+exits=$(section "EXIT STATUS")
+for n in $statuses; do
+  grep -qE "^ {7}$n( |\$)" <<<"$exits" || fail "exit status $n is not a term of EXIT STATUS"
+done
+
+# Both file formats are terms of FILES.
+files=$(section FILES)
+for f in REFFILE temp.txt; do
+  grep -qE "^ {7}$f\$" <<<"$files" || fail "$f is not a term of FILES"
+done
+
+# The version in the footer is the tool's.
+version=$("$tool" --version)
+tail -n 1 <<<"$text" | grep -qF "$version" || fail "the footer does not name $version"
+
+# The worked example of EXAMPLES is what the tool writes.
+(cd "$scratch" && cp "$ref" ref.txt && "$tool" ref.txt 100 0 50 10 1) || fail "the worked example does not run"
+examples=$(section EXAMPLES)
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  grep -qF -- "$line" <<<"$examples" || fail "EXAMPLES lacks the line: $line"
+done <"$scratch/temp.txt"
+
+if [ "$fails" -gt 0 ]; then
+  echo "$fails check(s) failed"
+  exit 1
+fi
+echo "the manual page names: $(echo $args) and exit statuses $(echo $statuses)"
