@@ -1,5 +1,6 @@
-// One evaluation of the clothoid series, by tangent angle: the number of
-// terms, and so the time, grows with it.
+// One evaluation of the clothoid, by tangent angle: up to 20 the series,
+// whose number of terms, and so the time, grows with the angle; beyond it
+// the continued fraction.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const double tangents[] = {0.01, 0.1, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0};
+const double tangents[] = {0.01, 0.1, 0.5, 1.0, 2.0, 5.0, 10.0, 19.99, 25.0, 50.0, 1000.0};
 
 void clothoid_at(benchmark::State& state)
 {
