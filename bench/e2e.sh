@@ -2,7 +2,8 @@
 # End-to-end timing of the tool: builds it in Release, then runs A = 100,
 # L1 = 0, L2 = 100, width 1 with the pitches that give 10, 1,000,001 and
 # 10,000,001 points in a scratch directory, the temp.txt of the run before
-# in place, as when the tool is started again and again.  Prints for each
+# in place, as when the tool is started again and again (one untimed run
+# first, so that it is the temp.txt of the same case).  Prints for each
 # the best and the median wall time, the points per second at the median
 # and the peak resident set; the 10-point run is timed as the mean of a
 # series of runs, next to the mean of as many "clothoid --version".
@@ -46,6 +47,7 @@ peak() {
 printf '%-10s %10s %10s %14s %9s\n' points best_s median_s points_per_s peak_KiB
 for pitch in 12 0.0001 0.00001; do
     : >times
+    "$tool" ref.txt 100 0 100 "$pitch" 1
     if [ "$pitch" = 12 ]; then
         m=$(mean "$tool" ref.txt 100 0 100 "$pitch" 1)
         echo "$m" >times
@@ -66,5 +68,6 @@ for pitch in 12 0.0001 0.00001; do
             printf "%-10d %10.4f %10.4f %14.0f %9d\n", points, t[1], median, points / median, rss
         }'
 done
+"$tool" ref.txt 100 0 100 12 1
 echo "start-up, mean of $series runs: 10 points $(mean "$tool" ref.txt 100 0 100 12 1) s," \
     "clothoid --version $(mean "$tool" --version) s"
