@@ -1,13 +1,15 @@
-// The point-list number form on arbitrary doubles.  An input of 8 bytes is
-// the bits of a double; any other input is text read by strtod (decimal or
-// hexadecimal), so that seeds can name values such as exact halves at the
-// eighth digit.  The text written must
+// The point-list number form on arbitrary doubles.  An input of printable
+// characters only is text read by strtod (decimal or hexadecimal), so that
+// seeds can name values such as exact halves at the eighth digit; any other
+// input gives the bits of a double, from its first 8 bytes.
+// The text written must
 // - have the form -d.dddddde+ddd (or 0.000000e+000 for either zero),
 // - equal the digits of a slow path: printf's %.15e (the value rounded to 16
 //   significant digits) cut to seven digits by integer arithmetic, rounded
 //   up when the eighth digit is 5 or more,
 // - read back to within half a unit of the seventh digit, plus the half unit
 //   of the sixteenth digit that the first rounding may add.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -80,12 +82,14 @@ bool shaped(const std::string& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
     double v = 0.0;
-    if (size == sizeof v) {
-        std::memcpy(&v, data, sizeof v);
-    } else {
-        const std::string text(reinterpret_cast<const char*>(data), size);
+    if (printable) {
         v = std::strtod(text.c_str(), nullptr);
+    } else {
+        std::memcpy(&v, text.data(), std::min(size, sizeof v));
     }
     if (!std::isfinite(v)) {
         return 0;  // the writer is only ever given finite values
