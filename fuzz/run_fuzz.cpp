@@ -9,6 +9,8 @@
 // the scratch directory are opened.  So is a run of more than 10000
 // stations ((L2 - L1) / pitch, as the arguments read), to keep every run
 // short; long runs are no different from short ones but for their length.
+// A pitch too small to move the station is not skipped: the run must
+// refuse it.
 //
 // The exit-status contract is checked:
 // - 0: standard output and error are empty (for --help and --version:
@@ -117,7 +119,10 @@ long long point_lines(const std::string& text)
     return n;
 }
 
-// The number of lines a completed run writes, or -1 past the bound.
+constexpr long long no_end = -2;
+
+// The number of lines a completed run writes; -1 past the bound, no_end
+// when adding the pitch stops moving the station before L2.
 long long lines_of(const std::vector<std::string>& args)
 {
     double v[5];
@@ -139,6 +144,9 @@ long long lines_of(const std::vector<std::string>& args)
     }
     long long n = l1 != 0.0 ? 1 : 0;
     for (double l = l1; l < l2; l += pch) {
+        if (l + pch == l) {
+            return no_end;
+        }
         ++n;
     }
     return n + 1;
@@ -229,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long long lines = 0;
     if (args.size() == 6) {
         lines = lines_of(args);
-        if (lines < 0) {
+        if (lines == -1) {
             return -1;
         }
     }
@@ -256,6 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const long long n = point_lines(temp);
         if (n < 0) {
             fail(args, status, "temp.txt holds more than point lines");
+        }
+        if (lines == no_end) {
+            fail(args, status, "completed, but the stations never reach L2");
         }
         if (n != lines) {
             fail(args, status, "temp.txt holds " + std::to_string(n) + " lines, not " + std::to_string(lines));
