@@ -26,6 +26,14 @@ std::string quote(const std::string& s)
     return q + "'";
 }
 
+// The command the tool runs under, from CLOTHOID_E2E_WRAPPER, such as a
+// memory checker: spliced into the shell command as it stands.
+std::string wrapper()
+{
+    const char* w = std::getenv("CLOTHOID_E2E_WRAPPER");
+    return w != nullptr && *w != '\0' ? std::string(w) + " " : std::string();
+}
+
 }  // namespace
 
 scratch::scratch()
@@ -54,7 +62,7 @@ outcome scratch::run(const std::vector<std::string>& args) const
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain
     // of + that starts with a literal.
     std::string cmd = "cd ";
-    cmd.append(quote(dir_.string())).append(" && ").append(quote(CLOTHOID_EXE));
+    cmd.append(quote(dir_.string())).append(" && ").append(wrapper()).append(quote(CLOTHOID_EXE));
     for (const auto& a : args) {
         cmd.append(" ").append(quote(a));
     }
@@ -63,8 +71,10 @@ outcome scratch::run(const std::vector<std::string>& args) const
     cmd.append(" >").append(quote(out.string()));
     cmd.append(" 2>").append(quote(err.string()));
     cmd.append(" </dev/null");
+    const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
     outcome o;
+    o.took = std::chrono::steady_clock::now() - start;
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     o.out = slurp(out);
     o.err = slurp(err);
@@ -76,6 +86,11 @@ outcome scratch::run(const std::vector<std::string>& args) const
         o.temp = slurp(temp);
     }
     return o;
+}
+
+std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)
+{
+    return wrapper().empty() ? plain : 30 * plain;
 }
 
 std::string slurp(const std::filesystem::path& p)

@@ -2,6 +2,7 @@
 #ifndef CLOTHOID_TESTS_E2E_H
 #define CLOTHOID_TESTS_E2E_H
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@ struct outcome {
     std::string err;   // standard error
     bool has_temp = false;
     std::string temp;  // temp.txt afterwards, if any
+    std::chrono::steady_clock::duration took{};  // how long the tool ran
 };
+
+// The time a run may take: plain, or thirty times it when the tool runs
+// under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind), which is slow.
+std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain);
 
 // A fresh, empty directory of its own for one run.
 class scratch {
@@ -29,7 +35,8 @@ public:
     // Writes name in the directory with exactly these bytes.
     void put(const std::string& name, const std::string& bytes) const;
 
-    // Runs the tool there with these arguments (passed unchanged).
+    // Runs the tool there with these arguments (passed unchanged), under the
+    // command in CLOTHOID_E2E_WRAPPER if that is set.
     outcome run(const std::vector<std::string>& args) const;
 
 private:
