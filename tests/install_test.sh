@@ -3,9 +3,12 @@
 # library, its two headers and the CMake package into a prefix, and a
 # project of its own finds the package there and links clothoid::core.
 #
-#   install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER GENERATOR
+#   install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER GENERATOR [FLAGS]
+#
+# FLAGS are compiler and linker flags for the consumer: those of a sanitizer
+# build, whose library needs the sanitizers' run-time libraries.
 set -uo pipefail
-build=$1 consumer=$2 cxx=$3 generator=$4
+build=$1 consumer=$2 cxx=$3 generator=$4 flags=${5:-}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -41,7 +44,8 @@ v=$("$prefix/bin/clothoid" --version 2>&1) || fail "the installed clothoid does 
 configure() {
   rm -rf "$scratch/consumer-build"
   cmake -S "$consumer" -B "$scratch/consumer-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release "$@" >"$scratch/configure.log" 2>&1
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "$@" >"$scratch/configure.log" 2>&1
 }
 if configure; then
   if cmake --build "$scratch/consumer-build" >"$scratch/build.log" 2>&1; then
