@@ -191,20 +191,37 @@ struct picture {
     std::vector<point_list> lists;
 };
 
-std::string draw(const picture& pic)
+// The data bounds: the lists and hp1 (hp2 only gives the direction and may
+// lie far away).
+struct bounds {
+    double hmin, hmax, vmin, vmax;
+};
+
+bounds bounds_of(const picture& pic)
 {
-    // The data bounds: the lists and hp1 (hp2 only gives the direction and
-    // may lie far away).
-    const double pad = 14.0;
-    double hmin = pic.hp1.h, hmax = pic.hp1.h, vmin = pic.hp1.v, vmax = pic.hp1.v;
+    bounds b{pic.hp1.h, pic.hp1.h, pic.hp1.v, pic.hp1.v};
     for (const auto& l : pic.lists) {
         for (const auto& d : l.dots) {
-            hmin = std::min(hmin, d.h);
-            hmax = std::max(hmax, d.h);
-            vmin = std::min(vmin, d.v);
-            vmax = std::max(vmax, d.v);
+            b.hmin = std::min(b.hmin, d.h);
+            b.hmax = std::max(b.hmax, d.h);
+            b.vmin = std::min(b.vmin, d.v);
+            b.vmax = std::max(b.vmax, d.v);
         }
     }
+    return b;
+}
+
+// The spread of the points fits in a double, so that a scale can be found.
+bool drawable(const picture& pic)
+{
+    const bounds b = bounds_of(pic);
+    return std::isfinite(b.hmax - b.hmin) && std::isfinite(b.vmax - b.vmin);
+}
+
+std::string draw(const picture& pic)
+{
+    const double pad = 14.0;
+    auto [hmin, hmax, vmin, vmax] = bounds_of(pic);
     double dh = hmax - hmin;
     double dv = vmax - vmin;
     if (!(dh > 0.0) && !(dv > 0.0)) {
@@ -433,6 +450,10 @@ int main(int argc, char** argv)
         pic.lists.push_back(std::move(l));
     }
 
+    if (!drawable(pic)) {
+        complain("the points lie too far apart for a double: no scale fits them");
+        return 1;
+    }
     const std::string svg = draw(pic);
     if (out_path.empty()) {
         std::fwrite(svg.data(), 1, svg.size(), stdout);

@@ -78,8 +78,10 @@ grep -q 'A &amp; B &lt;test&gt;' four.svg || fail "the title is not escaped"
 "$svg" --equal ref.txt w0.txt >equal.svg && xmllint --noout equal.svg || fail "--equal does not draw"
 [ -z "$(xpath "//*[@class='stretch']" equal.svg)" ] || fail "--equal still widens"
 
-# Faults are reported, with status 1 and no picture.
-for bad in "ref.txt" "missing.txt w0.txt" "ref.txt missing.txt" "w0.txt w0.txt" "--bogus ref.txt w0.txt"; do
+# Faults are reported, with status 1 and no picture.  far.txt: points whose
+# spread overflows a double, which once gave a scale of 0 and NaN coordinates.
+printf 'pt 1e308 0\r\npt -1e308 1\r\n' >far.txt
+for bad in "ref.txt" "missing.txt w0.txt" "ref.txt missing.txt" "w0.txt w0.txt" "--bogus ref.txt w0.txt" "ref.txt far.txt"; do
   # shellcheck disable=SC2086
   if "$svg" $bad >bad.svg 2>err.txt || [ -s bad.svg ] || [ ! -s err.txt ]; then
     fail "clothoid-svg $bad: no error"
