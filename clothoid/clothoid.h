@@ -41,7 +41,7 @@ constexpr double series_limit = 20.0;
 int series_sums(double t, double* x, double* y);
 
 // The same two sums to double precision, for t > series_limit: each within
-// 1e-14 of sqrt(X^2 + Y^2)/L up to t = 1e300 and beyond (measured: 2.7e-16).
+// 1e-14 times sqrt(X^2 + Y^2)/L up to t = 1e300 and beyond (measured: 2.7e-16).
 // For t = infinity both are 0, the limit.
 void fresnel_sums(double t, double* x, double* y);
 

@@ -1,6 +1,13 @@
+#include <csignal>
+
 #include "driver/run.h"
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A message to a closed pipe is lost, but the run still ends with its
+    // own status (0, 1 or 2), not killed by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     return driver::run(argc, argv);
 }

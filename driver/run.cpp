@@ -99,13 +99,14 @@ bool hp_ok(const char* path, const char* keyword, const hp_line& line)
 
 int run(int argc, char** argv)
 {
+    // The usage text and the version succeed only if they reach their reader.
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         std::fputs(usage_text, stdout);
-        return status_ok;
+        return std::fflush(stdout) == 0 ? status_ok : status_rejected;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("clothoid " CLOTHOID_VERSION "\n", stdout);
-        return status_ok;
+        return std::fflush(stdout) == 0 ? status_ok : status_rejected;
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
@@ -198,7 +199,7 @@ int run(int argc, char** argv)
     // that leaves the range of a double shows before anything is written.
     for (const double l : {l1, l2}) {
         if (!finite(placing.at(l))) {
-            say("the point at station " + show(l) + " is beyond the range of a double");
+            say("the point at station " + show(l) + " cannot be computed within the range of a double");
             return status_rejected;
         }
     }
@@ -221,7 +222,8 @@ int run(int argc, char** argv)
         }
         out.write(p.y, p.x);
         ++written;
-        return true;
+        // After a failed write (a full disk) the rest of the run is of no use.
+        return !out.failed();
     };
 
     if (l1 != 0.0) {
@@ -245,7 +247,7 @@ int run(int argc, char** argv)
         return status_incomplete;
     }
     if (lost) {
-        say("the point at station " + show(lost_at) + " is beyond the range of a double; temp.txt holds the " +
+        say("the point at station " + show(lost_at) + " cannot be computed within the range of a double; temp.txt holds the " +
             std::to_string(written) + " lines before it");
         return status_incomplete;
     }

@@ -31,6 +31,9 @@ public:
 
     const std::string& error() const { return error_; }
 
+    // A write has failed: the lines from here on are lost anyway.
+    bool failed() const { return !error_.empty(); }
+
 private:
     static constexpr std::size_t buf_size = 1 << 16;
     // One line: "pt ", two numbers, a space and CR LF.

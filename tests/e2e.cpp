@@ -62,7 +62,11 @@ outcome scratch::run(const std::vector<std::string>& args) const
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain
     // of + that starts with a literal.
     std::string cmd = "cd ";
-    cmd.append(quote(dir_.string())).append(" && ").append(wrapper()).append(quote(CLOTHOID_EXE));
+    cmd.append(quote(dir_.string())).append(" && ");
+    // A run that hangs is ended (status 124) rather than holding up the
+    // whole suite; no run of these tests comes anywhere near this limit.
+    cmd.append(wrapper().empty() ? "timeout -k 5 60 " : "timeout -k 5 600 ");
+    cmd.append(wrapper()).append(quote(CLOTHOID_EXE));
     for (const auto& a : args) {
         cmd.append(" ").append(quote(a));
     }

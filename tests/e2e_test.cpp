@@ -300,7 +300,7 @@ TEST_P(refused, status_1_and_temp_untouched)
     s.put("temp.txt", kept);
     const auto start = std::chrono::steady_clock::now();
     const outcome o = s.run(r.arg);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, e2e::time_limit(std::chrono::seconds(5)));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, r.out);
     const std::string e = r.err;
@@ -404,13 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "hp1 1.7e308 0\nhp2 1.7e308 1\n",
                 {"ref.txt", "100", "0", "50", "10", "1e304"},
                 "",
-                "clothoid: the point at station 0 is beyond the range of a double\n"},
+                "clothoid: the point at station 0 cannot be computed within the range of a double\n"},
         // The tangent angle overflows: a huge L against A.
         refusal{"huge_l",
                 ref,
                 {"ref.txt", "1", "0", "1e200", "1e190", "1"},
                 "",
-                "clothoid: the point at station 1e+200 is beyond the range of a double\n"}),
+                "clothoid: the point at station 1e+200 cannot be computed within the range of a double\n"}),
     [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
 
 TEST(temp, cannot_be_opened_when_a_directory)
@@ -462,7 +462,7 @@ TEST(temp, overflow_between_stations_is_status_2)
     EXPECT_EQ(o.out, "");
     ASSERT_TRUE(o.has_temp);
     EXPECT_NE(o.err.find("clothoid: the point at station "), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(" is beyond the range of a double; temp.txt holds the "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(" cannot be computed within the range of a double; temp.txt holds the "), std::string::npos) << o.err;
     EXPECT_EQ(o.temp.find("inf"), std::string::npos);
     EXPECT_EQ(o.temp.find("nan"), std::string::npos);
     EXPECT_GT(o.temp.size(), 0U);

@@ -3,10 +3,12 @@
 // point list is complete; 1: temp.txt as it was; 2: temp.txt incomplete, and
 // a message) and ends within a second.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ref,
                 {"ref.txt", "1e-160", "0", "1", "1", "1"},
                 "",
-                "clothoid: the point at station 1 is beyond the range of a double\n"},
+                "clothoid: the point at station 1 cannot be computed within the range of a double\n"},
         refusal{"empty_file_name", ref, with(0, ""), "cannot open : \n", ""}),
     [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
 
@@ -263,7 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
         reading{"width_subnormal", 5, "1e-320", "0"}, reading{"width_1e", 5, "1e", "1"}),
     [](const testing::TestParamInfo<reading>& i) { return std::string(i.param.name); });
 
-// A refused run that reads temp.txt must leave it as it was.
 // Tangent angles up to 1250, where the terms of the power series would leave
 // the range of a double: every point is finite and no farther from hp1 than
 // the arc length.
@@ -290,6 +291,7 @@ TEST(points, large_tangent_angles_stay_on_the_curve)
     EXPECT_EQ(n, 51U);
 }
 
+// A refused run that reads temp.txt must leave it as it was.
 TEST(places, temp_txt_as_a_refused_reference_file_is_kept)
 {
     scratch s;
@@ -336,6 +338,42 @@ TEST(places, full_disk_in_the_middle_of_a_long_run)
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
+}
+
+// A full disk ends the run at the first failed write: a hundred million
+// stations are not computed for nothing.
+TEST(places, full_disk_stops_the_station_loop)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    scratch s;
+    s.put("ref.txt", ref);
+    std::filesystem::create_symlink("/dev/full", s.dir() / "temp.txt");
+    const outcome o = timed_run(s, {"ref.txt", "100", "0", "100", "0.000001", "1"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
+}
+
+// The tool's own status, also when its standard output is a closed pipe (a
+// signal once ended it with 141) or a full device (--help once said 0).
+TEST(places, standard_output_that_cannot_be_written)
+{
+    scratch s;
+    const std::string exe = CLOTHOID_EXE;
+    const std::string in = "cd '" + s.dir().string() + "' && ";
+    const std::string piped =
+        in + "{ '" + exe + "' missing.txt 100 0 50 10 1; echo $? >status; } | true; exit $(cat status)";
+    int rc = std::system(piped.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    if (std::filesystem::exists("/dev/full")) {
+        for (const char* flag : {"--help", "--version"}) {
+            rc = std::system((in + "'" + exe + "' " + flag + " >/dev/full").c_str());
+            ASSERT_TRUE(WIFEXITED(rc));
+            EXPECT_EQ(WEXITSTATUS(rc), 1) << flag;
+        }
+    }
 }
 
 }  // namespace
