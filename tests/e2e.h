@@ -43,6 +43,19 @@ private:
     std::filesystem::path dir_;
 };
 
+// The worked example's reference-point file: start at x = 2000, y = 1000,
+// initial tangent along the x axis.
+inline const std::string worked_ref = "hp1 1000 2000\nhp2 1000 3000\n";
+
+// Its point list for A = 100, L1 = 0, L2 = 50, pitch 10, width 1.
+inline const std::vector<std::string> worked_plus = {
+    "pt 2.000000e+003 2.000000e+003", "pt 2.016654e+003 1.199498e+004", "pt 2.133130e+003 2.197920e+004",
+    "pt 2.448923e+003 3.194894e+004", "pt 3.062981e+003 4.189449e+004", "pt 4.073207e+003 5.179726e+004",
+};
+
+// A temp.txt that a refused run must leave as it was.
+inline const std::string kept_temp = "pt 1.000000e+000 2.000000e+000\r\n";
+
 // Reads a whole file; empty when it does not exist.
 std::string slurp(const std::filesystem::path& p);
 

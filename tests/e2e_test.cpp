@@ -19,13 +19,10 @@ using e2e::scratch;
 using lines = std::vector<std::string>;
 using args = std::vector<std::string>;
 
-const std::string ref = "hp1 1000 2000\nhp2 1000 3000\n";
+const std::string& ref = e2e::worked_ref;
 
 // The worked example, A = 100 and A = -100, stations 0 to 50.
-const lines plus = {
-    "pt 2.000000e+003 2.000000e+003", "pt 2.016654e+003 1.199498e+004", "pt 2.133130e+003 2.197920e+004",
-    "pt 2.448923e+003 3.194894e+004", "pt 3.062981e+003 4.189449e+004", "pt 4.073207e+003 5.179726e+004",
-};
+const lines& plus = e2e::worked_plus;
 const lines minus = {
     "pt 2.000000e+003 2.000000e+003", "pt 1.983321e+003 1.200497e+004", "pt 1.866470e+003 2.201920e+004",
     "pt 1.549053e+003 3.203891e+004", "pt 9.306226e+002 4.205432e+004", "pt -8.881167e+001 5.204661e+004",
@@ -290,7 +287,7 @@ struct refusal {
 
 class refused : public testing::TestWithParam<refusal> {};
 
-const std::string kept = "pt 1.000000e+000 2.000000e+000\r\n";
+const std::string& kept = e2e::kept_temp;
 
 TEST_P(refused, status_1_and_temp_untouched)
 {

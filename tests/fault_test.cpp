@@ -24,15 +24,12 @@ using e2e::scratch;
 using lines = std::vector<std::string>;
 using args = std::vector<std::string>;
 
-const std::string ref = "hp1 1000 2000\nhp2 1000 3000\n";
-const std::string kept = "pt 1.000000e+000 2.000000e+000\r\n";
+const std::string& ref = e2e::worked_ref;
+const std::string& kept = e2e::kept_temp;
 
 // The worked example: A = 100, stations 0 to 50 by 10, width 1.
 const args worked = {"ref.txt", "100", "0", "50", "10", "1"};
-const lines plus = {
-    "pt 2.000000e+003 2.000000e+003", "pt 2.016654e+003 1.199498e+004", "pt 2.133130e+003 2.197920e+004",
-    "pt 2.448923e+003 3.194894e+004", "pt 3.062981e+003 4.189449e+004", "pt 4.073207e+003 5.179726e+004",
-};
+const lines& plus = e2e::worked_plus;
 
 // Runs the tool in s and checks that it took less than a second.
 outcome timed_run(const scratch& s, const args& a)
