@@ -63,6 +63,13 @@ double gap_up(double x)
     return std::nextafter(x, INFINITY) - x;
 }
 
+// The message for a station whose point leaves the range of a double on the
+// way (the point itself, or the tangent angle that leads to it).
+std::string beyond(double l)
+{
+    return "the point at station " + show(l) + " cannot be computed within the range of a double";
+}
+
 bool finite(point p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -199,7 +206,7 @@ int run(int argc, char** argv)
     // that leaves the range of a double shows before anything is written.
     for (const double l : {l1, l2}) {
         if (!finite(placing.at(l))) {
-            say("the point at station " + show(l) + " cannot be computed within the range of a double");
+            say(beyond(l));
             return status_rejected;
         }
     }
@@ -247,8 +254,7 @@ int run(int argc, char** argv)
         return status_incomplete;
     }
     if (lost) {
-        say("the point at station " + show(lost_at) + " cannot be computed within the range of a double; temp.txt holds the " +
-            std::to_string(written) + " lines before it");
+        say(beyond(lost_at) + "; temp.txt holds the " + std::to_string(written) + " lines before it");
         return status_incomplete;
     }
     return status_ok;

@@ -1,5 +1,7 @@
 #include "e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <atomic>
@@ -95,6 +97,37 @@ outcome scratch::run(const std::vector<std::string>& args) const
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)
 {
     return wrapper().empty() ? plain : 30 * plain;
+}
+
+void expect_lines(const outcome& o, const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    ASSERT_TRUE(o.has_temp);
+    EXPECT_EQ(o.temp, crlf(expected));
+}
+
+void expect_refused(const outcome& o, const std::string& out, const std::string& err)
+{
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, out);
+    if (err.size() >= 3 && err.compare(err.size() - 3, 3, "...") == 0) {
+        EXPECT_EQ(o.err.substr(0, err.size() - 3), err.substr(0, err.size() - 3));
+    } else {
+        EXPECT_EQ(o.err, err);
+    }
+    EXPECT_EQ(o.temp, kept_temp);
+}
+
+void expect_same_file(const outcome& o1, const outcome& o2)
+{
+    EXPECT_EQ(o1.status, 0);
+    EXPECT_EQ(o1.out, "");
+    EXPECT_EQ(o1.err, "");
+    EXPECT_EQ(o2.status, 0);
+    EXPECT_FALSE(o1.temp.empty());
+    EXPECT_EQ(o1.temp, o2.temp);
 }
 
 std::string slurp(const std::filesystem::path& p)

@@ -56,6 +56,18 @@ inline const std::vector<std::string> worked_plus = {
 // A temp.txt that a refused run must leave as it was.
 inline const std::string kept_temp = "pt 1.000000e+000 2.000000e+000\r\n";
 
+// What a completed run shows: status 0, nothing printed, and temp.txt of
+// exactly these lines.
+void expect_lines(const outcome& o, const std::vector<std::string>& expected);
+
+// What a refused run shows: status 1, these outputs, and temp.txt still
+// kept_temp.  An expected err that ends in "..." is matched by its start.
+void expect_refused(const outcome& o, const std::string& out, const std::string& err);
+
+// Two completed runs that wrote the same point list, the first printing
+// nothing.
+void expect_same_file(const outcome& o1, const outcome& o2);
+
 // Reads a whole file; empty when it does not exist.
 std::string slurp(const std::filesystem::path& p);
 

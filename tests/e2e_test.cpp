@@ -45,12 +45,7 @@ TEST_P(points, match_byte_for_byte)
     s.put("ref.txt", w.file);
     args a = {"ref.txt"};
     a.insert(a.end(), w.arg.begin(), w.arg.end());
-    const outcome o = s.run(a);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "");
-    ASSERT_TRUE(o.has_temp);
-    EXPECT_EQ(o.temp, crlf(w.expected));
+    e2e::expect_lines(s.run(a), w.expected);
 }
 
 const std::string comments = "* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n";
@@ -227,13 +222,7 @@ TEST_P(equivalent, writes_the_same_file)
     args b = a;
     a.insert(a.end(), c.arg.begin(), c.arg.end());
     b.insert(b.end(), c.like.begin(), c.like.end());
-    const outcome o1 = s1.run(a);
-    const outcome o2 = s2.run(b);
-    EXPECT_EQ(o1.status, 0);
-    EXPECT_EQ(o2.status, 0);
-    EXPECT_EQ(o1.err, "");
-    EXPECT_FALSE(o1.temp.empty());
-    EXPECT_EQ(o1.temp, o2.temp);
+    e2e::expect_same_file(s1.run(a), s2.run(b));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,18 +284,9 @@ TEST_P(refused, status_1_and_temp_untouched)
     scratch s;
     s.put("ref.txt", r.file);
     s.put("temp.txt", kept);
-    const auto start = std::chrono::steady_clock::now();
     const outcome o = s.run(r.arg);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, e2e::time_limit(std::chrono::seconds(5)));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, r.out);
-    const std::string e = r.err;
-    if (e.size() >= 3 && e.compare(e.size() - 3, 3, "...") == 0) {
-        EXPECT_EQ(o.err.substr(0, e.size() - 3), e.substr(0, e.size() - 3));
-    } else {
-        EXPECT_EQ(o.err, e);
-    }
-    EXPECT_EQ(o.temp, kept);
+    EXPECT_LT(o.took, e2e::time_limit(std::chrono::seconds(5)));
+    e2e::expect_refused(o, r.out, r.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(

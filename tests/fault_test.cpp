@@ -18,7 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::crlf;
 using e2e::outcome;
 using e2e::scratch;
 using lines = std::vector<std::string>;
@@ -57,11 +56,7 @@ TEST_P(refuses, status_1_and_temp_untouched)
     scratch s;
     s.put("ref.txt", r.file);
     s.put("temp.txt", kept);
-    const outcome o = timed_run(s, r.arg);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, r.out);
-    EXPECT_EQ(o.err, r.err);
-    EXPECT_EQ(o.temp, kept);
+    e2e::expect_refused(timed_run(s, r.arg), r.out, r.err);
 }
 
 // A with one argument replaced.
@@ -155,11 +150,7 @@ TEST_P(completes, with_these_lines)
     const completion& c = GetParam();
     scratch s;
     s.put("ref.txt", c.file);
-    const outcome o = timed_run(s, c.arg);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.temp, crlf(c.expected));
+    e2e::expect_lines(timed_run(s, c.arg), c.expected);
 }
 
 const std::string megabyte(1 << 20, 'x');
@@ -229,12 +220,7 @@ TEST_P(reads_as, the_plainer_text)
     s2.put("ref.txt", ref);
     const outcome o1 = timed_run(s1, with(r.pos, r.text, r.base));
     const outcome o2 = timed_run(s2, with(r.pos, r.plain, r.base));
-    EXPECT_EQ(o1.status, 0);
-    EXPECT_EQ(o1.out, "");
-    EXPECT_EQ(o1.err, "");
-    EXPECT_EQ(o2.status, 0);
-    EXPECT_FALSE(o1.temp.empty());
-    EXPECT_EQ(o1.temp, o2.temp);
+    e2e::expect_same_file(o1, o2);
 }
 
 const args short_run = {"ref.txt", "100", "0", "1", "0.5", "1"};
@@ -321,35 +307,25 @@ TEST(places, dev_null_is_an_empty_reference_file)
 }
 
 // A full disk found while lines are still being written, not only when the
-// file is closed: status 2 and one message.
+// file is closed: status 2 and one message.  The run ends at the first failed
+// write: a hundred million stations are not computed for nothing.
 TEST(places, full_disk_in_the_middle_of_a_long_run)
 {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    scratch s;
-    s.put("ref.txt", ref);
-    std::filesystem::create_symlink("/dev/full", s.dir() / "temp.txt");
-    // 5001 lines, some 320 kB: more than the writer holds before it writes.
-    const outcome o = timed_run(s, {"ref.txt", "10000", "0", "5000", "1", "1"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
-}
-
-// A full disk ends the run at the first failed write: a hundred million
-// stations are not computed for nothing.
-TEST(places, full_disk_stops_the_station_loop)
-{
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+    // 5001 lines, some 320 kB: more than the writer holds before it writes;
+    // then 1e8 stations, which take seconds to compute.
+    for (const args& a : {args{"ref.txt", "10000", "0", "5000", "1", "1"},
+                          args{"ref.txt", "100", "0", "100", "0.000001", "1"}}) {
+        scratch s;
+        s.put("ref.txt", ref);
+        std::filesystem::create_symlink("/dev/full", s.dir() / "temp.txt");
+        const outcome o = timed_run(s, a);
+        EXPECT_EQ(o.status, 2) << a[4];
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
     }
-    scratch s;
-    s.put("ref.txt", ref);
-    std::filesystem::create_symlink("/dev/full", s.dir() / "temp.txt");
-    const outcome o = timed_run(s, {"ref.txt", "100", "0", "100", "0.000001", "1"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
 }
 
 // The tool's own status, also when its standard output is a closed pipe (a
