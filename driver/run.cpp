@@ -9,6 +9,7 @@
 #include "driver/number.h"
 #include "driver/reader.h"
 #include "driver/station.h"
+#include "driver/usage.h"
 #include "driver/version.h"
 #include "driver/writer.h"
 #include "geometry/geometry.h"
@@ -17,28 +18,7 @@ namespace driver {
 
 namespace {
 
-const char* const usage_text =
-    "usage: clothoid REFFILE A L1 L2 PITCH WIDTH\n"
-    "       clothoid --help | --version\n"
-    "\n"
-    "Writes the points of the line that runs parallel to the clothoid of\n"
-    "parameter A at distance WIDTH, from arc length L1 to L2 in steps of PITCH,\n"
-    "into the point list \"temp.txt\" in the current directory.\n"
-    "\n"
-    "  REFFILE  text file with the lines \"hp1 Y X\" (the start point of the\n"
-    "           clothoid) and \"hp2 Y X\" (a point on its initial tangent)\n"
-    "  A        clothoid parameter; A > 0 bends from the initial tangent\n"
-    "           towards +y, A < 0 towards -y; not 0\n"
-    "  L1, L2   arc lengths of the first and the last station: L1 < L2, and\n"
-    "           not of opposite signs\n"
-    "  PITCH    step from one station to the next; 0 or below means 1\n"
-    "  WIDTH    distance of the line from the clothoid; > 0 on the side of\n"
-    "           the direction of travel turned by +90 degrees (x towards y)\n"
-    "\n"
-    "A, L1, L2, PITCH and WIDTH are in units of 1000 drawing units; the\n"
-    "coordinates of both files are drawing units, y before x.\n"
-    "Exit status: 0 temp.txt complete; 1 nothing written, temp.txt as it was;\n"
-    "2 temp.txt started but incomplete.\n";
+const char* const usage_text = CLOTHOID_USAGE;
 
 // The names of arguments 2 to 6 in messages.
 const char* const arg_names[] = {"A", "L1", "L2", "pitch", "width"};

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The manual page renders without warnings, has the usual sections, and
-# names every argument of the usage text and every exit status of the tool.
+# names every argument of the usage text and every exit status of the tool;
+# the tool prints the usage text of driver/usage.txt as it stands, and the
+# README's argument table has a row for each of its arguments.
 #
 #   man_test.sh PAGE CLOTHOID RUN_H REFFILE
 #
-# PAGE is clothoid.1, CLOTHOID the built tool, RUN_H the header that defines
-# the exit statuses, REFFILE the worked example's reference-point file.
+# PAGE is man/clothoid.1 of the source tree (driver/usage.txt and README.md
+# are found beside man/), CLOTHOID the built tool, RUN_H the header that
+# defines the exit statuses, REFFILE the worked example's reference-point file.
 set -uo pipefail
 page=$(realpath "$1") tool=$(realpath "$2") run_h=$(realpath "$3") ref=$(realpath "$4")
+root=$(dirname "$(dirname "$page")")
+usage_txt=$root/driver/usage.txt readme=$root/README.md
 
 if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
   echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
@@ -52,14 +57,28 @@ for s in NAME SYNOPSIS DESCRIPTION ARGUMENTS FILES "EXIT STATUS" EXAMPLES ACCURA
   grep -qx "$s" <<<"$text" || fail "no section $s"
 done
 
-# Every argument of the usage text is a term of ARGUMENTS: the upper-case
-# words and the options of the usage lines.
-usage=$("$tool" --help | sed -n '/^usage:/,/^$/p')
+# The tool prints driver/usage.txt byte for byte: for --help on standard
+# output, after too few arguments on standard error below the message.
+tr -d '\r' <"$usage_txt" >"$scratch/usage"
+"$tool" --help >"$scratch/help" || fail "clothoid --help ends with status $?"
+cmp -s "$scratch/usage" "$scratch/help" || fail "clothoid --help differs from $usage_txt: $(diff "$scratch/usage" "$scratch/help")"
+"$tool" a b 2>"$scratch/short" >/dev/null
+tail -n +2 "$scratch/short" | cmp -s "$scratch/usage" - ||
+  fail "the usage text after too few arguments differs from $usage_txt: $(tail -n +2 "$scratch/short" | diff "$scratch/usage" -)"
+
+# Every argument of the usage text is a term of ARGUMENTS and the first cell
+# of a row of the README's argument table: the upper-case words and the
+# options of the usage lines (the options have no row in the table).
+usage=$(sed -n '/^usage:/,/^$/p' "$scratch/usage")
 args=$(grep -oE -- '--[a-z]+|\b[A-Z][A-Z0-9]*\b' <<<"$usage" | sort -u)
 [ -n "$args" ] || fail "no arguments found in the usage text"
 arguments=$(section ARGUMENTS)
 for a in $args; do
   grep -qE -- "^ {7}([^ ].*[ ,])?$a(,|\$| )" <<<"$arguments" || fail "argument $a is not a term of ARGUMENTS"
+  case $a in
+    --*) ;;
+    *) grep -qF -- "| \`$a\` |" "$readme" || fail "argument $a has no row in the argument table of README.md" ;;
+  esac
 done
 
 # Every exit status the tool defines is a term of EXIT STATUS.
