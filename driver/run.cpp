@@ -50,6 +50,13 @@ std::string beyond(double l)
     return "the point at station " + show(l) + " cannot be computed within the range of a double";
 }
 
+// L1 and L2 on either side of 0, compared by sign: their product can round
+// to 0 (-1e-200 times 1e-200).  A zero of either sign is on neither side.
+bool opposite_signs(double l1, double l2)
+{
+    return (l1 < 0.0 && l2 > 0.0) || (l1 > 0.0 && l2 < 0.0);
+}
+
 bool finite(point p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -129,7 +136,7 @@ int run(int argc, char** argv)
         curve = -1.0;
         a = -1.0 * a;
     }
-    if (l1 * l2 < 0.0) {
+    if (opposite_signs(l1, l2)) {
         return status_rejected;
     }
     if (l1 >= l2) {
@@ -164,8 +171,14 @@ int run(int argc, char** argv)
     // The reference points.
     const char* path = argv[1];
     ref_reader reader;
-    if (read_ref_file(path, reader) != read_status::ok) {
+    std::string why;
+    const read_status read = read_ref_file(path, reader, &why);
+    if (read == read_status::cannot_open) {
         std::printf("cannot open : %s\n", path);
+        return status_rejected;
+    }
+    if (read == read_status::read_error) {
+        say("cannot read " + std::string(path) + ": " + why);
         return status_rejected;
     }
     if (!hp_ok(path, "hp1", reader.hp1()) || !hp_ok(path, "hp2", reader.hp2())) {
