@@ -161,8 +161,10 @@ int run(int argc, char** argv)
         say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
         return status_rejected;
     }
-    // The clothoid routine squares A: beyond about 1.3e154, or below about
-    // 1e-162, the square leaves the range of a double and the points are lost.
+    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
+    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
+    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
+    // points' digits by taking the tangent angle from L/A.)
     if (!std::isfinite(a * a) || a * a == 0.0) {
         say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
         return status_rejected;

@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         reading{"pitch_1d1", 4, "1d1", "10"}, reading{"pitch_1e", 4, "1e", "1"},
         reading{"width_inf", 5, "inf", "0"}, reading{"width_nan", 5, "nan", "0"}, reading{"width_0x10", 5, "0x10", "0"},
         reading{"width_empty", 5, "", "0"}, reading{"width_minus_0", 5, "-0", "0"},
-        // A subnormal width, 1e-317 drawing units: no point moves by it.
+        // A subnormal width, 1e-317 drawing units: no point of this run
+        // moves by it, its coordinates being far larger.
         reading{"width_subnormal", 5, "1e-320", "0"}, reading{"width_1e", 5, "1e", "1"}),
     [](const testing::TestParamInfo<reading>& i) { return std::string(i.param.name); });
 
