@@ -49,7 +49,9 @@ int series_sums(double t, double* xs, double* ys)
 
 double clothoid(double a, double l)
 {
-    if (a * l == 0.0) {
+    // Both tested, not their product: a*l underflows to 0 for a tiny a and l
+    // whose point is still there to compute.
+    if (a == 0.0 || l == 0.0) {
         cloth.a = 0.0;
         cloth.l = 0.0;
         cloth.r = 0.0;
@@ -59,7 +61,18 @@ double clothoid(double a, double l)
         return 0.0;
     }
     const double r = (a * a) / l;
-    const double t = (l / 2.0) / r;
+    double t = (l / 2.0) / r;
+    double ul = std::sqrt(2.0 * std::fabs(t));
+    double scale = a * ul;  // sign(a) |l|, the length the sums are taken of
+    if (!std::isnormal(a * a) || !std::isnormal(r) || !std::isnormal(t)) {
+        // a*a, the radius or t has lost digits below the normal doubles (or
+        // left their range): the tangent angle from |l|/|a| unsquared, and the
+        // scale from l itself, where sqrt(2t) would lose it with t.  At an
+        // infinite or NaN angle the point stays lost, as it was.
+        ul = std::fabs(l / a);
+        t = (ul * ul) / 2.0;
+        scale = std::isfinite(t) ? std::copysign(std::fabs(l), a) : a * t;
+    }
     double x = 0.0;
     double y = 0.0;
     // Up to the series limit the series decides every bit of the point; a
@@ -69,9 +82,8 @@ double clothoid(double a, double l)
     } else {
         series_sums(t, &x, &y);
     }
-    const double ul = std::sqrt(2.0 * std::fabs(t));
-    cloth.x = ((a * ul) * x) * 1000.0;
-    cloth.y = ((a * ul) * y) * 1000.0;
+    cloth.x = (scale * x) * 1000.0;
+    cloth.y = (scale * y) * 1000.0;
     cloth.a = a;
     cloth.r = r;
     cloth.l = l;

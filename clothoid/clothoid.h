@@ -21,12 +21,14 @@ struct cloth_rec {
 extern cloth_rec cloth;
 
 // Evaluates the clothoid of parameter a at arc length l and fills cloth.
-// Returns the radius a^2/l, or 0 when a*l is 0 (then x, y, r, t, a and l are
-// set to 0 and xm, dr keep their values).  A negative a reflects the point
+// Returns the radius a^2/l, or 0 when a or l is 0 (then x, y, r, t, a and l
+// are set to 0 and xm, dr keep their values).  A negative a reflects the point
 // through the start; a negative l gives the point of |l| and a negative
 // radius.  The point is L times the normalised sums X/L and Y/L of the
 // tangent angle t: from series_sums up to t = series_limit, from
-// fresnel_sums beyond.
+// fresnel_sums beyond.  Where a^2, the radius or t is no normal double (a
+// tiny a or l), t comes from |l|/|a| and the point from L itself, so that it
+// keeps its digits; an infinite t gives a point that is not finite.
 double clothoid(double a, double l);
 
 // Largest tangent angle whose point comes from the power series.  Up to it

@@ -1,6 +1,8 @@
 #include "driver/reader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -121,7 +123,7 @@ void ref_reader::handle(std::string_view text)
     }
 }
 
-read_status read_ref_file(const char* path, ref_reader& reader)
+read_status read_ref_file(const char* path, ref_reader& reader, std::string* why)
 {
     // A directory opens for reading on some systems and fails on others;
     // it is no reference-point file anywhere.
@@ -134,17 +136,28 @@ read_status read_ref_file(const char* path, ref_reader& reader)
         return read_status::cannot_open;
     }
     char buf[4096];
+    int error = 0;
     for (;;) {
+        errno = 0;
         const std::size_t n = std::fread(buf, 1, sizeof buf, fp);
+        if (n < sizeof buf && std::ferror(fp) != 0) {
+            error = errno != 0 ? errno : EIO;
+        }
         if (n > 0 && !reader.feed(buf, n)) {
             break;
         }
         if (n < sizeof buf) {
-            break;  // end of file or a read error, which ends it as well
+            break;  // the end of the file, or a read error
         }
     }
     std::fclose(fp);
     reader.finish();
+    if (error != 0) {
+        if (why != nullptr) {
+            *why = std::strerror(error);
+        }
+        return read_status::read_error;
+    }
     return read_status::ok;
 }
 

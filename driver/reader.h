@@ -58,11 +58,13 @@ private:
 enum class read_status {
     ok,
     cannot_open,  // missing, unreadable, or a directory
+    read_error,   // opened, but a read failed (an I/O error)
 };
 
-// Opens the file named path in binary mode and reads it to its end (a read
-// error ends it as the end of the file does).  The file is closed on return.
-read_status read_ref_file(const char* path, ref_reader& reader);
+// Opens the file named path in binary mode and reads it to its end.  After
+// a read error the reader has what came before it; *why (if given) then
+// holds the system's text for the error.  The file is closed on return.
+read_status read_ref_file(const char* path, ref_reader& reader, std::string* why = nullptr);
 
 }  // namespace driver
 

@@ -50,6 +50,13 @@ std::string beyond(double l)
     return "the point at station " + show(l) + " cannot be computed within the range of a double";
 }
 
+// L1 and L2 on either side of 0, compared by sign: their product can round
+// to 0 (-1e-200 times 1e-200).  A zero of either sign is on neither side.
+bool opposite_signs(double l1, double l2)
+{
+    return (l1 < 0.0 && l2 > 0.0) || (l1 > 0.0 && l2 < 0.0);
+}
+
 bool finite(point p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -129,7 +136,7 @@ int run(int argc, char** argv)
         curve = -1.0;
         a = -1.0 * a;
     }
-    if (l1 * l2 < 0.0) {
+    if (opposite_signs(l1, l2)) {
         return status_rejected;
     }
     if (l1 >= l2) {
@@ -154,8 +161,10 @@ int run(int argc, char** argv)
         say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
         return status_rejected;
     }
-    // The clothoid routine squares A: beyond about 1.3e154, or below about
-    // 1e-162, the square leaves the range of a double and the points are lost.
+    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
+    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
+    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
+    // points' digits by taking the tangent angle from L/A.)
     if (!std::isfinite(a * a) || a * a == 0.0) {
         say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
         return status_rejected;
@@ -164,8 +173,14 @@ int run(int argc, char** argv)
     // The reference points.
     const char* path = argv[1];
     ref_reader reader;
-    if (read_ref_file(path, reader) != read_status::ok) {
+    std::string why;
+    const read_status read = read_ref_file(path, reader, &why);
+    if (read == read_status::cannot_open) {
         std::printf("cannot open : %s\n", path);
+        return status_rejected;
+    }
+    if (read == read_status::read_error) {
+        say("cannot read " + std::string(path) + ": " + why);
         return status_rejected;
     }
     if (!hp_ok(path, "hp1", reader.hp1()) || !hp_ok(path, "hp2", reader.hp2())) {

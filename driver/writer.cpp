@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/format.h"
+#include "driver/platform.h"
 
 namespace driver {
 
@@ -16,7 +17,7 @@ point_writer::~point_writer()
 
 bool point_writer::open(const char* path)
 {
-    fp_ = std::fopen(path, "wb");
+    fp_ = open_locked(path);
     if (fp_ == nullptr) {
         return false;
     }

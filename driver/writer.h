@@ -19,7 +19,8 @@ public:
     point_writer& operator=(const point_writer&) = delete;
     ~point_writer();
 
-    // Creates or empties the file; false when it cannot be opened.
+    // Creates or empties the file, once no other run writes it (see
+    // open_locked); false when it cannot be opened.
     bool open(const char* path);
 
     // Appends the line of one point (y first, as in the file).

@@ -360,6 +360,40 @@ TEST(Clothoid, AngleSevenHundred)
     EXPECT_NEAR(cloth.y, y, 1e-13 * y);
 }
 
+struct tiny {
+    double a;
+    double l;
+    double t;  // exact tangent angle of the doubles a and l, or 0 below the doubles
+    double x;  // exact clothoid, drawing units (mpmath, 60 digits)
+    double y;
+};
+
+// Tiny arguments once lost the digits of their point: a subnormal a*a (a
+// below 1.5e-154) gave a tangent angle off by percents, an underflowing
+// tangent angle a point at 0, and an underflowing a*l the degenerate case.
+// Each point is now within the series' 3e-9 of L of the exact clothoid.
+TEST(Clothoid, TinyArgumentsKeepTheirDigits)
+{
+    const tiny cases[] = {
+        {1e-161, 2e-161, 2.0, 1.3351936962943367e-158, 9.9762371132542133e-159},
+        {-1e-161, -2e-161, 2.0, -1.3351936962943367e-158, -9.9762371132542133e-159},
+        {1e-155, 3e-155, 4.4999999999999994, 5.7648924917175978e-153, 9.8635161075101899e-153},
+        {1e-160, 1e-165, 5.0000000000000002e-11, 1.0e-162, 1.6666666666666668e-173},
+        // t = 5e-601 and 5e-701: x is L itself, y (1.7e-898) below the doubles.
+        {1.0, 1e-300, 0.0, 1.0e-297, 0.0},
+        {1e150, 1e-200, 0.0, 9.9999999999999998e-198, 0.0},
+    };
+    for (const tiny& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a = " << c.a << ", l = " << c.l);
+        clothoid::clothoid(c.a, c.l);
+        EXPECT_NEAR(cloth.t, c.t, 1e-15 * c.t);
+        const double tol = 3e-9 * 1000.0 * std::fabs(c.l);
+        EXPECT_NEAR(cloth.x, c.x, tol);
+        EXPECT_NEAR(cloth.y, c.y, tol);
+        EXPECT_EQ(cloth.l, c.l);
+    }
+}
+
 // Guards against a call that hangs or overflows at a huge or infinite
 // tangent angle (a tiny A against L).
 TEST(Clothoid, HugeAngles)

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -72,8 +71,11 @@ outcome scratch::run(const std::vector<std::string>& args) const
     for (const auto& a : args) {
         cmd.append(" ").append(quote(a));
     }
-    const auto out = dir_ / ".stdout";
-    const auto err = dir_ / ".stderr";
+    // Names of their own, for runs at the same time in one directory.
+    static std::atomic<int> calls{0};
+    const std::string n = std::to_string(calls++);
+    const auto out = dir_ / (".stdout" + n);
+    const auto err = dir_ / (".stderr" + n);
     cmd.append(" >").append(quote(out.string()));
     cmd.append(" 2>").append(quote(err.string()));
     cmd.append(" </dev/null");
@@ -133,7 +135,11 @@ void expect_same_file(const outcome& o1, const outcome& o2)
 std::string slurp(const std::filesystem::path& p)
 {
     std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::ostringstream s;
+    if (f) {
+        s << f.rdbuf();  // whole blocks: point lists of megabytes come up
+    }
+    return s.str();
 }
 
 std::string crlf(const std::vector<std::string>& lines)

@@ -36,7 +36,8 @@ public:
     void put(const std::string& name, const std::string& bytes) const;
 
     // Runs the tool there with these arguments (passed unchanged), under the
-    // command in CLOTHOID_E2E_WRAPPER if that is set.
+    // command in CLOTHOID_E2E_WRAPPER if that is set.  Several threads may
+    // run it at the same time.
     outcome run(const std::vector<std::string>& args) const;
 
 private:

@@ -4,14 +4,42 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 
 #include "e2e.h"
 
 namespace {
+
+#if defined(RLIMIT_FSIZE) && defined(SIGXFSZ)
+// Sets the limit on the size of files this process and the programs it
+// starts write, in bytes, for its lifetime.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~file_size_limit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit old_{};
+};
+#endif
 
 using e2e::crlf;
 using e2e::outcome;
@@ -48,6 +76,9 @@ TEST_P(points, match_byte_for_byte)
     e2e::expect_lines(s.run(a), w.expected);
 }
 
+// The start point at the origin, the initial tangent along the x axis.
+const std::string origin = "hp1 0 0\nhp2 0 1\n";
+
 const std::string comments = "* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"100", "-50", "-20", "10", "1"},
                {hp1, plus[5], plus[4], plus[3], plus[2]}},
         worked{"l2_0_passes", ref, {"100", "-20", "0", "10", "1"}, {hp1, plus[2], plus[1], plus[0]}},
+        // A zero of either sign is no opposite sign (a test of the sign bit would refuse it).
+        worked{"l2_minus_0_passes", ref, {"100", "-20", "-0", "10", "1"}, {hp1, plus[2], plus[1], plus[0]}},
         worked{"multiple_of_pitch_writes_l2_once", ref, {"100", "0", "20", "10", "1"}, {plus[0], plus[1], plus[2]}},
         // Twelve stations: 0.9999999999999999 and then 1 itself, written alike.
         worked{"accumulated_stations",
@@ -116,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         // piece here is " hp2 1000 3000".
         worked{"long_line_in_pieces", "hp1 1000 2000\n" + std::string(255, 'x') + " hp2 1000 3000\n",
                {"100", "0", "50", "10", "1"}, plus},
+        // Tiny arguments whose points once lost their digits with status 0,
+        // from hp1 at the origin so that the tiny points show.  The digits
+        // are those of the exact clothoid (mpmath, 60 digits).
+        // A^2 = 1e-322 is subnormal, with two digits: the points were off by 1%.
+        worked{"a_squared_subnormal", origin, {"1e-161", "0", "2e-161", "1e-161", "0"},
+               {"pt 0.000000e+000 0.000000e+000", "pt 1.637140e-159 9.752877e-159", "pt 9.976237e-159 1.335194e-158"}},
+        // The tangent angle L^2/(2A^2) = 5e-601 underflows to 0: x came out 0.
+        worked{"tangent_angle_underflows", origin, {"1", "0", "1e-300", "1e-300", "0"},
+               {"pt 0.000000e+000 0.000000e+000", "pt 0.000000e+000 1.000000e-297"}},
+        // A x L = 1e-325 rounds to 0: the station was taken for the start point.
+        worked{"product_of_a_and_l_underflows", origin, {"1e-160", "0", "1e-165", "1e-165", "0"},
+               {"pt 0.000000e+000 0.000000e+000", "pt 1.666667e-173 1.000000e-162"}},
         // More than six arguments: the rest is ignored.
         worked{"extra_arguments_ignored", ref, {"100", "0", "50", "10", "1", "junk", "more"}, plus}),
     [](const testing::TestParamInfo<worked>& i) { return std::string(i.param.name); });
@@ -272,6 +317,7 @@ struct refusal {
     args arg;          // all arguments after the program name
     std::string out;   // expected standard output
     std::string err;   // expected standard error, or its start when it ends with "..."
+    const char* needs = nullptr;  // a file of the system the case needs, or none
 };
 
 class refused : public testing::TestWithParam<refusal> {};
@@ -281,6 +327,9 @@ const std::string& kept = e2e::kept_temp;
 TEST_P(refused, status_1_and_temp_untouched)
 {
     const refusal& r = GetParam();
+    if (r.needs != nullptr && !std::filesystem::exists(r.needs)) {
+        GTEST_SKIP() << "no " << r.needs << " here";
+    }
     scratch s;
     s.put("ref.txt", r.file);
     s.put("temp.txt", kept);
@@ -295,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"a_abc", ref, {"ref.txt", "abc", "0", "50", "10", "1"}, "", ""},
                     refusal{"a_minus_0", ref, {"ref.txt", "-0", "0", "50", "10", "1"}, "", ""},
                     refusal{"opposite_signs", ref, {"ref.txt", "100", "-10", "10", "10", "1"}, "", ""},
+                    // L1 x L2 rounds to -0, and the product was the test: the
+                    // stations crossed 0.
+                    refusal{"opposite_signs_whose_product_underflows", ref,
+                            {"ref.txt", "100", "-1e-200", "1e-200", "1e-201", "1"}, "", ""},
                     refusal{"l1_equals_l2", ref, {"ref.txt", "100", "50", "50", "10", "1"}, "", ""},
                     refusal{"l1_above_l2", ref, {"ref.txt", "100", "60", "50", "10", "1"}, "", ""},
                     // The argument checks come before the file is looked at.
@@ -307,6 +360,10 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"missing_file", ref, {"missing.txt", "100", "0", "50", "10", "1"}, "cannot open : missing.txt\n", ""},
         // A directory is no reference-point file, on any platform.
         refusal{"directory_as_file", ref, {".", "100", "0", "50", "10", "1"}, "cannot open : .\n", ""},
+        // It opens, but reading fails (EIO): the error once passed for the
+        // end of the file and the run said no "hp1" line.
+        refusal{"read_error", ref, {"/proc/self/mem", "100", "0", "50", "10", "1"}, "",
+                "clothoid: cannot read /proc/self/mem: Input/output error\n", "/proc/self/mem"},
         refusal{"too_few_arguments",
                 ref,
                 {"ref.txt", "100", "0", "50", "10"},
@@ -424,6 +481,75 @@ TEST(temp, write_error_is_status_2)
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
+}
+
+// A file-size limit (ulimit -f) once ended the run by SIGXFSZ, status 153 and
+// no message; it is a failed write like a full disk.
+TEST(temp, file_size_limit_is_status_2)
+{
+#if defined(RLIMIT_FSIZE) && defined(SIGXFSZ)
+    scratch s;
+    s.put("ref.txt", ref);
+    outcome o;
+    {
+        // The limit passes to the tool as the test starts it; restored after.
+        const file_size_limit limit(8192);
+        o = s.run({"ref.txt", "100", "0", "100", "0.001", "1"});
+    }
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: File too large\n");
+    EXPECT_EQ(std::filesystem::file_size(s.dir() / "temp.txt"), 8192U);
+#else
+    GTEST_SKIP() << "no file-size limit here";
+#endif
+}
+
+// Two runs in one folder at once once left temp.txt a mix of both lists,
+// with lines torn in the middle.  Each pair here starts together, and
+// temp.txt must be the whole list of one of them.
+TEST(temp, overlapping_runs_leave_one_whole_list)
+{
+    // 200001 lines (6.4 MB) each, for a tenth of a second or more.
+    const args one = {"ref.txt", "100", "0", "100", "0.0005", "1"};
+    const args two = {"ref.txt", "-100", "0", "100", "0.0005", "1"};
+    scratch alone;
+    alone.put("ref.txt", ref);
+    const std::string list_one = alone.run(one).temp;
+    const std::string list_two = alone.run(two).temp;
+    ASSERT_GT(list_one.size(), 6000000U);
+    ASSERT_GT(list_two.size(), 6000000U);
+    ASSERT_NE(list_one, list_two);
+    for (int i = 0; i < 5; ++i) {
+        scratch s;
+        s.put("ref.txt", ref);
+        outcome o1;
+        outcome o2;
+        std::thread first([&] { o1 = s.run(one); });
+        o2 = s.run(two);
+        first.join();
+        EXPECT_EQ(o1.status, 0) << o1.err;
+        EXPECT_EQ(o2.status, 0) << o2.err;
+        const std::string temp = e2e::slurp(s.dir() / "temp.txt");
+        EXPECT_TRUE(temp == list_one || temp == list_two)
+            << "pair " << i << ": temp.txt of " << temp.size() << " bytes is neither list";
+    }
+}
+
+// temp.txt that this user cannot write: refused as before, untouched (the
+// lock must not open it any other way than for writing).  Root writes any
+// file, so the case skips where the test itself could write it.
+TEST(temp, cannot_be_opened_when_read_only)
+{
+    scratch s;
+    s.put("ref.txt", ref);
+    s.put("temp.txt", kept);
+    namespace fs = std::filesystem;
+    fs::permissions(s.dir() / "temp.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::ofstream(s.dir() / "temp.txt", std::ios::app)) {
+        GTEST_SKIP() << "this user writes read-only files";
+    }
+    e2e::expect_refused(s.run({"ref.txt", "100", "0", "50", "10", "1"}), "cannot open : temp.txt\n", "");
 }
 
 // A point in the middle leaves the range of a double while L1 and L2 stay

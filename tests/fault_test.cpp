@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         reading{"pitch_1d1", 4, "1d1", "10"}, reading{"pitch_1e", 4, "1e", "1"},
         reading{"width_inf", 5, "inf", "0"}, reading{"width_nan", 5, "nan", "0"}, reading{"width_0x10", 5, "0x10", "0"},
         reading{"width_empty", 5, "", "0"}, reading{"width_minus_0", 5, "-0", "0"},
-        // A subnormal width, 1e-317 drawing units: no point moves by it.
+        // A subnormal width, 1e-317 drawing units: no point of this run
+        // moves by it, its coordinates being far larger.
         reading{"width_subnormal", 5, "1e-320", "0"}, reading{"width_1e", 5, "1e", "1"}),
     [](const testing::TestParamInfo<reading>& i) { return std::string(i.param.name); });
 
@@ -326,6 +327,35 @@ TEST(places, full_disk_in_the_middle_of_a_long_run)
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "clothoid: cannot write temp.txt: No space left on device\n");
     }
+}
+
+// A folder without write permission, where temp.txt cannot be created:
+// refused as before the lock, and nothing left there.  Run through the shell
+// so that the tool's outputs go outside the folder; root writes into any
+// folder, so the case skips where the test itself could.
+TEST(places, read_only_folder)
+{
+    namespace fs = std::filesystem;
+    scratch s;
+    s.put("ref.txt", ref);
+    const fs::path folder = s.dir() / "folder";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (std::FILE* probe = std::fopen((folder / "probe").string().c_str(), "wb")) {
+        std::fclose(probe);
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        GTEST_SKIP() << "this user writes into folders without write permission";
+    }
+    const std::string cmd = "cd '" + folder.string() + "' && '" + CLOTHOID_EXE +
+                            "' ../ref.txt 100 0 50 10 1 >../out 2>../err";
+    const int rc = std::system(cmd.c_str());
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(e2e::slurp(s.dir() / "out"), "cannot open : temp.txt\n");
+    EXPECT_EQ(e2e::slurp(s.dir() / "err"), "");
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // The tool's own status, also when its standard output is a closed pipe (a
