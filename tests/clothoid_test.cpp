@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -194,9 +195,11 @@ struct series_point {
     double y;
 };
 
-std::vector<series_point> read_series(const std::string& path)
+// The first n fields of each line of a file of tests/data that is neither
+// empty nor a comment (#).
+std::vector<std::vector<std::string>> data_rows(const std::string& path, std::size_t n)
 {
-    std::vector<series_point> rows;
+    std::vector<std::vector<std::string>> rows;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -204,16 +207,25 @@ std::vector<series_point> read_series(const std::string& path)
             continue;
         }
         std::istringstream fields(line);
-        std::string f[9];
-        for (std::string& field : f) {
+        std::vector<std::string> row(n);
+        for (std::string& field : row) {
             fields >> field;
         }
         if (fields.fail()) {
-            ADD_FAILURE() << "not a row of nine fields: " << line;
+            ADD_FAILURE() << path << ": not a row of " << n << " fields: " << line;
             continue;
         }
-        // Hexadecimal floats, which strtod reads exactly.
-        const auto hex = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<series_point> read_series(const std::string& path)
+{
+    // Hexadecimal floats, which strtod reads exactly.
+    const auto hex = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+    std::vector<series_point> rows;
+    for (const auto& f : data_rows(path, 9)) {
         rows.push_back({hex(f[0]), hex(f[1]), hex(f[2]), hex(f[3]), std::stoi(f[4]), hex(f[5]), hex(f[6]), hex(f[7]),
                         hex(f[8])});
     }
@@ -314,18 +326,8 @@ struct reference {
 std::vector<reference> read_reference(const std::string& path)
 {
     std::vector<reference> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string t;
-        std::string x;
-        std::string y;
-        fields >> t >> x >> y;
-        rows.push_back({std::stod(t), std::stod(x), std::stod(y)});
+    for (const auto& f : data_rows(path, 3)) {
+        rows.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
     }
     return rows;
 }
