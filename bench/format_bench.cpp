@@ -12,6 +12,7 @@
 
 #include "driver/format.h"
 #include "driver/station.h"
+#include "tests/reference/format.h"
 
 namespace {
 
@@ -43,36 +44,6 @@ std::vector<double> spread_values()
     return v;
 }
 
-// The digits of format_e from snprintf: "%.15e" gives the 16 digits, then
-// the round-up at the eighth, as a formatter built on printf would do it.
-std::size_t snprintf_e(double v, char* out)
-{
-    if (v == 0.0) {
-        std::memcpy(out, "0.000000e+000", 13);
-        return 13;
-    }
-    char buf[32];
-    const bool negative = v < 0.0;
-    std::snprintf(buf, sizeof buf, "%.15e", negative ? -v : v);
-    char m[7] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6], buf[7]};
-    int exponent = std::atoi(buf + 18);
-    if (buf[8] >= '5') {
-        int i = 6;
-        while (i >= 0 && m[i] == '9') {
-            m[i--] = '0';
-        }
-        if (i >= 0) {
-            ++m[i];
-        } else {
-            m[0] = '1';
-            ++exponent;
-        }
-    }
-    return static_cast<std::size_t>(std::snprintf(out, driver::format_max + 1, "%s%c.%.6se%c%03d",
-                                                  negative ? "-" : "", m[0], m + 1, exponent < 0 ? '-' : '+',
-                                                  exponent < 0 ? -exponent : exponent));
-}
-
 template <std::size_t (*format)(double, char*)>
 void run(benchmark::State& state, const std::vector<double>& values)
 {
@@ -90,7 +61,7 @@ void run(benchmark::State& state, const std::vector<double>& values)
 void format_e_run(benchmark::State& state) { run<driver::format_e>(state, run_values()); }
 void format_e_spread(benchmark::State& state) { run<driver::format_e>(state, spread_values()); }
 void format_e_exact_run(benchmark::State& state) { run<driver::format_e_exact>(state, run_values()); }
-void snprintf_e_run(benchmark::State& state) { run<snprintf_e>(state, run_values()); }
+void snprintf_e_run(benchmark::State& state) { run<reference::printf_e>(state, run_values()); }
 
 BENCHMARK(format_e_run);
 BENCHMARK(format_e_spread);

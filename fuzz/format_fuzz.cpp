@@ -5,8 +5,8 @@
 // The text written must
 // - have the form -d.dddddde+ddd (or 0.000000e+000 for either zero),
 // - equal the digits of a slow path: printf's %.15e (the value rounded to 16
-//   significant digits) cut to seven digits by integer arithmetic, rounded
-//   up when the eighth digit is 5 or more,
+//   significant digits) cut to seven digits, rounded up when the eighth
+//   digit is 5 or more (tests/reference/format.h),
 // - read back to within half a unit of the seventh digit, plus the half unit
 //   of the sixteenth digit that the first rounding may add.
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include <string>
 
 #include "driver/format.h"
+#include "tests/reference/format.h"
+#include "tests/reference/shape.h"
 
 static_assert(LDBL_MANT_DIG > DBL_MANT_DIG, "the read-back check needs a long double wider than double");
 
@@ -30,52 +32,6 @@ namespace {
 {
     std::fprintf(stderr, "format_e(%a = %.17g) = \"%s\": %s\n", v, v, got.c_str(), what.c_str());
     std::abort();
-}
-
-// The text the slow path gives.
-std::string slow(double v)
-{
-    if (v == 0.0) {
-        return "0.000000e+000";
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15e", std::fabs(v));
-    // buf: d.ddddddddddddddde[+-]dd[d]
-    long seven = buf[0] - '0';
-    for (int i = 2; i <= 7; ++i) {
-        seven = seven * 10 + (buf[i] - '0');
-    }
-    int exponent = std::atoi(buf + 18);
-    if (buf[8] >= '5') {
-        ++seven;
-        if (seven == 10000000) {
-            seven = 1000000;
-            ++exponent;
-        }
-    }
-    char out[64];
-    std::snprintf(out, sizeof out, "%s%ld.%06lde%c%03d", v < 0.0 ? "-" : "", seven / 1000000, seven % 1000000,
-                  exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out;
-}
-
-bool shaped(const std::string& s)
-{
-    std::size_t i = s[0] == '-' ? 1 : 0;
-    if (s.size() != i + 13) {
-        return false;
-    }
-    const char* pattern = "d.ddddddesddd";  // d: digit, s: sign
-    for (std::size_t k = 0; k < 13; ++k) {
-        const char c = s[i + k];
-        const char p = pattern[k];
-        const bool ok = p == 'd' ? (c >= '0' && c <= '9') : p == 's' ? (c == '+' || c == '-') : c == p;
-        if (!ok) {
-            return false;
-        }
-    }
-    // A leading zero only in 0.000000e+000, which has no minus sign.
-    return s[i] != '0' || s == "0.000000e+000";
 }
 
 }  // namespace
@@ -102,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail(v, "", "longer than format_max");
     }
     const std::string got(out.get(), n);
-    if (!shaped(got)) {
+    if (!reference::number_shaped(got)) {
         fail(v, got, "not of the form -d.dddddde+ddd");
     }
-    const std::string want = slow(v);
+    char slow[driver::format_max + 1];
+    const std::string want(slow, reference::printf_e(v, slow));
     if (got != want) {
         fail(v, got, "the slow path gives " + want);
     }

@@ -39,6 +39,7 @@
 
 #include "driver/number.h"
 #include "driver/run.h"
+#include "tests/reference/shape.h"
 
 namespace {
 
@@ -78,25 +79,6 @@ std::string slurp(const char* name)
     std::abort();
 }
 
-bool number_shaped(std::string_view s)
-{
-    if (s == "0.000000e+000") {
-        return true;
-    }
-    if (!s.empty() && s[0] == '-') {
-        s.remove_prefix(1);
-    }
-    if (s.size() != 13 || s[0] < '1' || s[0] > '9' || s[1] != '.' || s[8] != 'e' || (s[9] != '+' && s[9] != '-')) {
-        return false;
-    }
-    for (const std::size_t i : {2, 3, 4, 5, 6, 7, 10, 11, 12}) {
-        if (s[i] < '0' || s[i] > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The number of "pt Y X" lines of text; -1 if anything else is in it.
 long long point_lines(const std::string& text)
 {
@@ -109,8 +91,8 @@ long long point_lines(const std::string& text)
         }
         const std::string_view line(text.data() + i, end - i);
         const std::size_t gap = line.find(' ', 3);
-        if (line.substr(0, 3) != "pt " || gap == std::string_view::npos || !number_shaped(line.substr(3, gap - 3)) ||
-            !number_shaped(line.substr(gap + 1))) {
+        if (line.substr(0, 3) != "pt " || gap == std::string_view::npos || !reference::number_shaped(line.substr(3, gap - 3)) ||
+            !reference::number_shaped(line.substr(gap + 1))) {
             return -1;
         }
         ++n;

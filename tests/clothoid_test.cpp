@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -172,92 +175,104 @@ TEST(Clothoid, CentreOfCurvature)
     }
 }
 
-// The series exactly as it was, kept here so that a change of its
-// arithmetic shows: 16-bit factors, the operations in their order.
-int plain_series(double t, double* xs, double* ys)
-{
-    double x = 1.0;
-    double y = t / 3.0;
-    double z = -y;
-    std::int16_t k = 1;
-    std::int16_t sw = 0;
-    int terms = 0;
-    while (std::fabs(z) > 1e-8) {
-        const auto c1 = static_cast<std::int16_t>(2 * k + 1);
-        const auto c3 = static_cast<std::int16_t>(2 * k + 3);
-        const auto c0 = static_cast<std::int16_t>(k + 1);
-        z = (((static_cast<double>(c1) * t) * z) / static_cast<double>(c3)) / static_cast<double>(c0);
-        if (sw == 0) {
-            x = x + z;
-            sw = 1;
-        } else {
-            y = y + z;
-            sw = 0;
-            z = -z;
-        }
-        k = static_cast<std::int16_t>(k + 1);
-        ++terms;
-    }
-    *xs = x;
-    *ys = y;
-    return terms;
-}
-
 // The bits of a double, so that -0 and 0 count as different.
 std::uint64_t bits(double v)
 {
     return std::bit_cast<std::uint64_t>(v);
 }
 
-// An arc length for which clothoid(a, l) has a tangent angle of about t,
-// and not above 20.
-double length_for(double a, double t)
+// A point of clothoid(a, l) up to the tangent angle 20 and the series sums
+// of its angle, written by tests/data/make_series.py.
+struct series_point {
+    double a;
+    double l;
+    double r;
+    double t;
+    int terms;
+    double sx;  // X/L
+    double sy;  // Y/L
+    double x;
+    double y;
+};
+
+// The first n fields of each line of a file of tests/data that is neither
+// empty nor a comment (#).
+std::vector<std::vector<std::string>> data_rows(const std::string& path, std::size_t n)
 {
-    double l = std::fabs(a) * std::sqrt(2.0 * t);
-    while ((l / 2.0) / ((a * a) / l) > 20.0) {
-        l = std::nextafter(l, 0.0);
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::vector<std::string> row(n);
+        for (std::string& field : row) {
+            fields >> field;
+        }
+        if (fields.fail()) {
+            ADD_FAILURE() << path << ": not a row of " << n << " fields: " << line;
+            continue;
+        }
+        rows.push_back(row);
     }
-    return l;
+    return rows;
 }
 
-// Checks one call against the series point of its own tangent angle.
-void expect_series_point(double a, double l)
+std::vector<series_point> read_series(const std::string& path)
 {
-    SCOPED_TRACE(testing::Message() << std::hexfloat << "a = " << a << ", l = " << l);
-    const double r = (a * a) / l;
-    const double t = (l / 2.0) / r;
-    double x = 0.0;
-    double y = 0.0;
-    const int terms = plain_series(t, &x, &y);
-    const double ul = std::sqrt(2.0 * std::fabs(t));
-    EXPECT_EQ(bits(clothoid::clothoid(a, l)), bits(r));
-    EXPECT_EQ(bits(cloth.t), bits(t));
-    EXPECT_EQ(bits(cloth.x), bits(((a * ul) * x) * 1000.0));
-    EXPECT_EQ(bits(cloth.y), bits(((a * ul) * y) * 1000.0));
+    // Hexadecimal floats, which strtod reads exactly.
+    const auto hex = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+    std::vector<series_point> rows;
+    for (const auto& f : data_rows(path, 9)) {
+        rows.push_back({hex(f[0]), hex(f[1]), hex(f[2]), hex(f[3]), std::stoi(f[4]), hex(f[5]), hex(f[6]), hex(f[7]),
+                        hex(f[8])});
+    }
+    return rows;
+}
+
+const std::vector<series_point>& series_points()
+{
+    static const std::vector<series_point> rows = read_series(CLOTHOID_TEST_DATA "/series_ref.txt");
+    return rows;
+}
+
+// Checks clothoid(a, l), clothoid(a, -l) and the series sums of the tangent
+// angle against the stored bits.
+void expect_series_point(const series_point& p)
+{
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "a = " << p.a << ", l = " << p.l);
+    EXPECT_EQ(bits(clothoid::clothoid(p.a, p.l)), bits(p.r));
+    EXPECT_EQ(bits(cloth.t), bits(p.t));
+    EXPECT_EQ(bits(cloth.x), bits(p.x));
+    EXPECT_EQ(bits(cloth.y), bits(p.y));
+    // A negative l gives the point of |l| and a negative radius.
+    EXPECT_EQ(bits(clothoid::clothoid(p.a, -p.l)), bits(-p.r));
+    EXPECT_EQ(bits(cloth.t), bits(p.t));
+    EXPECT_EQ(bits(cloth.x), bits(p.x));
+    EXPECT_EQ(bits(cloth.y), bits(p.y));
     double xs = 0.0;
     double ys = 0.0;
-    EXPECT_EQ(clothoid::series_sums(t, &xs, &ys), terms);
-    EXPECT_EQ(bits(xs), bits(x));
-    EXPECT_EQ(bits(ys), bits(y));
+    EXPECT_EQ(clothoid::series_sums(p.t, &xs, &ys), p.terms);
+    EXPECT_EQ(bits(xs), bits(p.sx));
+    EXPECT_EQ(bits(ys), bits(p.sy));
 }
 
 // Guards against the large-angle evaluation reaching into t <= 20, or any
 // change of the series' arithmetic there: every point up to t = 20 is the
-// series' to the last bit.
+// series' to the last bit.  The points: t = i/20 from 0.05 to 20 for
+// a = 1, 37, -2.5 and 1e-3, a few short arcs and t = 20 itself.
 TEST(Clothoid, SeriesDecidesUpToTwenty)
 {
-    for (int i = 1; i <= 400; ++i) {
-        // t = i/20 from 0.05 to 20, for a = 1, 37, -2.5 and 1e-3.
-        const double t = i / 20.0;
-        for (const double a : {1.0, 37.0, -2.5, 1e-3}) {
-            const double l = length_for(a, t);
-            expect_series_point(a, l);
-            expect_series_point(a, -l);
-        }
+    const std::vector<series_point>& rows = series_points();
+    ASSERT_FALSE(rows.empty());
+    double top = 0.0;
+    for (const series_point& p : rows) {
+        expect_series_point(p);
+        top = std::fmax(top, p.t);
     }
-    for (const double l : {1e-9, 1e-3, 0.3, 2.0}) {
-        expect_series_point(1.0, l);
-    }
+    EXPECT_EQ(top, 20.0);
 }
 
 // The handover itself: t = 20 exactly is the series' and the next double
@@ -285,7 +300,11 @@ TEST(Clothoid, HandoverAtTwenty)
     ASSERT_NE(at, 0.0);
     ASSERT_NE(above, 0.0);
 
-    expect_series_point(1.0, at);
+    const std::vector<series_point>& rows = series_points();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const series_point& p) { return p.a == 1.0 && p.l == at; });
+    ASSERT_NE(row, rows.end()) << "no stored point for l = " << std::hexfloat << at;
+    expect_series_point(*row);
+    clothoid::clothoid(1.0, at);
     EXPECT_EQ(cloth.t, 20.0);
 
     clothoid::clothoid(1.0, above);
@@ -307,18 +326,8 @@ struct reference {
 std::vector<reference> read_reference(const std::string& path)
 {
     std::vector<reference> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string t;
-        std::string x;
-        std::string y;
-        fields >> t >> x >> y;
-        rows.push_back({std::stod(t), std::stod(x), std::stod(y)});
+    for (const auto& f : data_rows(path, 3)) {
+        rows.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
     }
     return rows;
 }

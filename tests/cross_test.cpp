@@ -67,6 +67,7 @@ TEST_P(cross_table, result_and_records)
         EXPECT_EQ(henkan.x, crs.x);
         EXPECT_EQ(henkan.y, crs.y);
     } else {
+        // A call without a crossing leaves the crossing of the call before.
         EXPECT_EQ(crs.x, sentinel) << "no crossing: crs must be left alone";
         EXPECT_EQ(crs.y, -sentinel) << "no crossing: crs must be left alone";
         // henkan keeps b2 in the frame of line A.
@@ -133,18 +134,6 @@ TEST(geometry_cross, nearly_parallel_gives_no_crossing_or_a_far_one)
         }
         expect_pol_untouched();
     }
-}
-
-// A call without a crossing leaves the crossing of the call before it.
-TEST(geometry_cross, no_crossing_keeps_the_previous_one)
-{
-    ASSERT_EQ(geometry::cross(1, 1, 3, 3, 0, 4, 4, 0), 1);
-    const geometry::crs_rec before = crs;
-    ASSERT_EQ(geometry::cross(0, 0, 1, 0, 0, 1, 5, 1), 0);
-    EXPECT_EQ(crs.x, before.x);
-    EXPECT_EQ(crs.y, before.y);
-    EXPECT_EQ(henkan.x, 5.0);
-    EXPECT_EQ(henkan.y, 1.0);
 }
 
 }  // namespace

@@ -101,7 +101,21 @@ std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::durati
     return wrapper().empty() ? plain : 30 * plain;
 }
 
-void expect_lines(const outcome& o, const std::vector<std::string>& expected)
+args with(std::size_t pos, const std::string& text, args a)
+{
+    a[pos] = text;
+    return a;
+}
+
+outcome timed_run(const scratch& s, const args& a)
+{
+    const outcome o = s.run(a);
+    EXPECT_LT(o.took, time_limit(std::chrono::seconds(1)))
+        << "the run took " << std::chrono::duration<double>(o.took).count() << " s";
+    return o;
+}
+
+void expect_lines(const outcome& o, const lines& expected)
 {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "");
@@ -142,11 +156,11 @@ std::string slurp(const std::filesystem::path& p)
     return s.str();
 }
 
-std::string crlf(const std::vector<std::string>& lines)
+std::string crlf(const lines& l)
 {
     std::string s;
-    for (const auto& l : lines) {
-        s += l + "\r\n";
+    for (const auto& line : l) {
+        s += line + "\r\n";
     }
     return s;
 }

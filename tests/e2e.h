@@ -9,6 +9,9 @@
 
 namespace e2e {
 
+using args = std::vector<std::string>;
+using lines = std::vector<std::string>;
+
 struct outcome {
     int status = -1;
     std::string out;   // standard output
@@ -49,17 +52,28 @@ private:
 inline const std::string worked_ref = "hp1 1000 2000\nhp2 1000 3000\n";
 
 // Its point list for A = 100, L1 = 0, L2 = 50, pitch 10, width 1.
-inline const std::vector<std::string> worked_plus = {
+inline const lines worked_plus = {
     "pt 2.000000e+003 2.000000e+003", "pt 2.016654e+003 1.199498e+004", "pt 2.133130e+003 2.197920e+004",
     "pt 2.448923e+003 3.194894e+004", "pt 3.062981e+003 4.189449e+004", "pt 4.073207e+003 5.179726e+004",
 };
+
+// The worked example's arguments: A = 100, stations 0 to 50 by 10, width 1.
+inline const args worked_args = {"ref.txt", "100", "0", "50", "10", "1"};
+
+// Arguments a with the one at pos (0: the file, 1: A, 2: L1, 3: L2, 4: the
+// pitch, 5: the width) replaced by text.
+args with(std::size_t pos, const std::string& text, args a = worked_args);
+
+// Runs the tool in s and checks that it ended within a second (see
+// time_limit).
+outcome timed_run(const scratch& s, const args& a);
 
 // A temp.txt that a refused run must leave as it was.
 inline const std::string kept_temp = "pt 1.000000e+000 2.000000e+000\r\n";
 
 // What a completed run shows: status 0, nothing printed, and temp.txt of
 // exactly these lines.
-void expect_lines(const outcome& o, const std::vector<std::string>& expected);
+void expect_lines(const outcome& o, const lines& expected);
 
 // What a refused run shows: status 1, these outputs, and temp.txt still
 // kept_temp.  An expected err that ends in "..." is matched by its start.
@@ -73,7 +87,7 @@ void expect_same_file(const outcome& o1, const outcome& o2);
 std::string slurp(const std::filesystem::path& p);
 
 // The lines joined with CR LF after each, as the point list writes them.
-std::string crlf(const std::vector<std::string>& lines);
+std::string crlf(const lines& l);
 
 }  // namespace e2e
 

@@ -1,6 +1,8 @@
-// format_e against a slow reference: the exact decimal expansion of the
-// double, rounded to 16 digits (ties to even), that string rounded at its
-// eighth digit half up in magnitude.
+// format_e against two references: a slow one, the exact decimal expansion
+// of the double rounded to 16 digits (ties to even), that string rounded at
+// its eighth digit half up in magnitude; and the exact path format_e_exact,
+// to which format_e must agree character for character wherever its one
+// scaling in double arithmetic decides a value.
 #include "driver/format.h"
 
 #include <gtest/gtest.h>
@@ -121,21 +123,28 @@ std::string fast(double v)
     return std::string(buf, std::min(n, sizeof buf));
 }
 
+// The text of the exact path alone.
+std::string exact_path(double v)
+{
+    char buf[driver::format_max];
+    return std::string(buf, driver::format_e_exact(v, buf));
+}
+
 double parse(const std::string& s)
 {
     return std::strtod(s.c_str(), nullptr);
 }
 
-// Checks format_e against the slow reference for v, -v and a few neighbours
-// on either side.
-void near(double v, int steps = 3)
+// Checks format_e against a reference (by default the slow one) for v, -v
+// and a few neighbours on either side.
+void near(double v, int steps = 3, std::string (*reference)(double) = slow)
 {
     double lo = v;
     double hi = v;
     for (int i = 0; i <= steps; ++i) {
         for (const double w : {lo, hi, -lo, -hi}) {
             if (std::isfinite(w)) {
-                ASSERT_EQ(fast(w), slow(w)) << std::hexfloat << w;
+                ASSERT_EQ(fast(w), reference(w)) << std::hexfloat << w;
             }
         }
         lo = std::nextafter(lo, 0.0);
@@ -164,6 +173,9 @@ TEST(format, literal_cases)
         {0.00048828125, "4.882813e-004"},
         {1234568.5, "1.234569e+006"},
         {-1234568.5, "-1.234569e+006"},
+        // The carry of the seventh digit into the exponent, and just below it.
+        {9999999.5, "1.000000e+007"},
+        {9999999.49, "9.999999e+006"},
         {123456.75, "1.234568e+005"},
         // A half in the 16-digit string carries through all seven digits;
         // the double nearest 9.9999995 lies below it, its 16 digits are
@@ -187,6 +199,7 @@ TEST(format, literal_cases)
     for (const auto& c : cases) {
         EXPECT_EQ(fast(c.v), c.text) << std::hexfloat << c.v;
         EXPECT_EQ(slow(c.v), c.text) << std::hexfloat << c.v;
+        EXPECT_EQ(exact_path(c.v), c.text) << std::hexfloat << c.v;
     }
 }
 
@@ -274,6 +287,61 @@ TEST(format, random_doubles)
     for (int i = 0; i < 100000; ++i) {
         const double v = parse(std::to_string(whole(rng)) + "e-" + std::to_string(places(rng)));
         ASSERT_EQ(fast(v), slow(v)) << std::hexfloat << v;
+    }
+}
+
+// ---- format_e against the exact path alone, where the fast path decides.
+
+// A fast path that misjudges the error of its scaling writes a wrong seventh
+// digit for values right at a half of the seventh digit.
+TEST(format_fast, halves_of_the_seventh_digit)
+{
+    std::mt19937_64 gen(1);
+    std::uniform_int_distribution<int> digits(1000000, 9999999);
+    std::uniform_int_distribution<int> exponents(-20, 32);
+    char text[40];
+    for (int i = 0; i < 20000; ++i) {
+        const int n = digits(gen);
+        const int e = exponents(gen);
+        // n.5 at the eighth digit, and the same with the 16-digit rounding
+        // just deciding the half: ...4999999995 and ...5000000005.
+        for (const char* tail : {"5", "49999999950", "49999999949", "50000000005"}) {
+            std::snprintf(text, sizeof text, "%d.%06d%se%d", n / 1000000, n % 1000000, tail, e);
+            near(parse(text), 4, exact_path);
+        }
+    }
+}
+
+// The carry of 9.9999995 into the exponent, and the choice of the exponent
+// itself, next to every power of ten in and beyond the range of the fast path.
+TEST(format_fast, powers_of_ten)
+{
+    char text[40];
+    for (int e = -30; e <= 40; ++e) {
+        for (const char* mantissa : {"1", "9.9999995", "9.9999997", "9.999999", "1.0000005"}) {
+            std::snprintf(text, sizeof text, "%se%d", mantissa, e);
+            near(parse(text), 4, exact_path);
+        }
+    }
+}
+
+TEST(format_fast, random_values)
+{
+    std::mt19937_64 gen(2);
+    // Values of the point list: uniform in the decimal exponent around the
+    // range of the fast path.
+    std::uniform_real_distribution<double> decades(-18.0, 31.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = std::pow(10.0, decades(gen));
+        ASSERT_EQ(fast(v), exact_path(v)) << std::hexfloat << v;
+        ASSERT_EQ(fast(-v), exact_path(-v)) << std::hexfloat << -v;
+    }
+    // Any bit pattern of a finite double, subnormals included.
+    for (int i = 0; i < 100000; ++i) {
+        const double v = std::bit_cast<double>(gen());
+        if (std::isfinite(v)) {
+            ASSERT_EQ(fast(v), exact_path(v)) << std::hexfloat << v;
+        }
     }
 }
 

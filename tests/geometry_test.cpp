@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         pola_case{"zero", 0.0, 0.0, 0.0, 0.0, 0.0},
         pola_case{"three_four", 3.0, 4.0, 0.9272952180016122, 5.0, 4e-16},
         pola_case{"minus_three_minus_four", -3.0, -4.0, -2.214297435588181, 5.0, 8e-16},
-        // Negative x axis: +pi, whichever sign the zero y carries.
+        // Negative x axis: +pi, whichever sign the zero y carries; the -pi
+        // of atan2(-0, -3) must not leak through.
         pola_case{"minus_three_zero", -3.0, 0.0, pi, 3.0, 0.0},
         pola_case{"minus_three_minus_zero", -3.0, -0.0, pi, 3.0, 0.0},
         // -0 counts as x >= 0: angle 0, not the pi atan2(0, -0) would give.
@@ -87,17 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         pola_case{"zero_minus_two", 0.0, -2.0, -half_pi, 2.0, 0.0},
         pola_case{"third_quadrant_near_minus_pi", -1.0, -1e-300, -pi, 1.0, 0.0}),
     [](const testing::TestParamInfo<pola_case>& i) { return std::string(i.param.name); });
-
-// The -pi of the negative x axis must not leak through for a -0 y: the
-// angle is +pi and the two zeros give the same result.
-TEST(geometry_pola, negative_x_axis_is_plus_pi_for_either_zero)
-{
-    const double a = geometry::pola(-3.0, 0.0);
-    const double b = geometry::pola(-3.0, -0.0);
-    EXPECT_GT(a, 0.0);
-    EXPECT_GT(b, 0.0);
-    EXPECT_EQ(a, b);
-}
 
 // ---------------------------------------------------------------- rec
 

@@ -1,14 +1,12 @@
 // to_number: a table of texts, a slow reading of the same grammar over
 // random texts, and independence from the locale.
 #include "driver/number.h"
+#include "tests/reference/number.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cerrno>
 #include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale>
@@ -144,60 +142,6 @@ TEST(number, table)
     check_table();
 }
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The grammar scanned on its own; the longest valid beginning, with d or D
-// made e, goes to strtod in the "C" locale.
-number slow(const std::string& s)
-{
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n && is_space(s[i])) {
-        ++i;
-    }
-    std::string t;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-        t += s[i++];
-    }
-    std::size_t digits = 0;
-    for (; i < n && is_digit(s[i]); ++i, ++digits) {
-        t += s[i];
-    }
-    if (i < n && s[i] == '.') {
-        t += s[i++];
-        for (; i < n && is_digit(s[i]); ++i, ++digits) {
-            t += s[i];
-        }
-    }
-    if (digits == 0) {
-        return {0.0, false};
-    }
-    if (i < n && std::strchr("eEdD", s[i]) != nullptr) {
-        std::size_t j = i + 1;
-        std::string x = "e";
-        if (j < n && (s[j] == '+' || s[j] == '-')) {
-            x += s[j++];
-        }
-        if (j < n && is_digit(s[j])) {
-            for (; j < n && is_digit(s[j]); ++j) {
-                x += s[j];
-            }
-            t += x;
-        }
-    }
-    errno = 0;
-    const double v = std::strtod(t.c_str(), nullptr);
-    return {v, errno == ERANGE && std::isinf(v)};
-}
-
 TEST(number, random_texts_agree_with_slow_reading)
 {
     static constexpr char alphabet[] = " \t+-.0123456789eEdDx";
@@ -209,7 +153,7 @@ TEST(number, random_texts_agree_with_slow_reading)
         for (int k = length(rng); k > 0; --k) {
             s += alphabet[letter(rng)];
         }
-        const number want = slow(s);
+        const number want = reference::read_number(s);
         const number got = to_number(s);
         ASSERT_EQ(got.overflow, want.overflow) << '"' << s << '"';
         if (!want.overflow) {

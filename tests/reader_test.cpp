@@ -1,6 +1,7 @@
 // The reference-point reader on bytes, fed whole and one byte at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "driver/reader.h"
@@ -19,6 +20,12 @@ struct read_case {
     double hp1_x;
     bool hp2_seen;
 };
+
+// A failing case is shown by its name.
+std::ostream& operator<<(std::ostream& os, const read_case& c)
+{
+    return os << c.name;
+}
 
 void read_all(ref_reader& r, const std::string& bytes, bool bytewise)
 {

@@ -1,0 +1,325 @@
+// End to end, the runs that are refused (status 1): the exact messages, and
+// an existing temp.txt left as it was.  Every run of the table ends within a
+// second.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+using e2e::args;
+using e2e::outcome;
+using e2e::scratch;
+using e2e::timed_run;
+using e2e::with;
+
+const std::string& ref = e2e::worked_ref;
+const std::string& kept = e2e::kept_temp;
+const args& worked = e2e::worked_args;
+
+const std::string long_digits(100000, '0');
+const std::string beyond = " is beyond the range of a double\n";
+
+struct refusal {
+    const char* name;
+    std::string file;  // the reference-point file ref.txt
+    args arg;          // all arguments after the program name
+    std::string out;   // expected standard output
+    std::string err;   // expected standard error, or its start when it ends with "..."
+    const char* needs = nullptr;  // a file of the system the case needs, or none
+};
+
+std::ostream& operator<<(std::ostream& os, const refusal& r)
+{
+    return os << r.name;
+}
+
+class refuses : public testing::TestWithParam<refusal> {};
+
+TEST_P(refuses, status_1_and_temp_untouched)
+{
+    const refusal& r = GetParam();
+    if (r.needs != nullptr && !std::filesystem::exists(r.needs)) {
+        GTEST_SKIP() << "no " << r.needs << " here";
+    }
+    scratch s;
+    s.put("ref.txt", r.file);
+    s.put("temp.txt", kept);
+    e2e::expect_refused(timed_run(s, r.arg), r.out, r.err);
+}
+
+// Refused silently: an A of 0, L1 and L2 of opposite signs, L1 not below L2.
+INSTANTIATE_TEST_SUITE_P(
+    arguments, refuses,
+    testing::Values(
+        refusal{"a_0", ref, with(1, "0"), "", ""}, refusal{"a_abc", ref, with(1, "abc"), "", ""},
+        refusal{"a_minus_0", ref, with(1, "-0"), "", ""},
+        // No names of infinity or not-a-number, no hexadecimal form: each reads as 0.
+        refusal{"a_inf", ref, with(1, "inf"), "", ""}, refusal{"a_nan", ref, with(1, "nan"), "", ""},
+        refusal{"a_0x10", ref, with(1, "0x10"), "", ""}, refusal{"a_empty", ref, with(1, ""), "", ""},
+        // An underflow reads as 0, and an A of 0 is refused.
+        refusal{"a_1e_minus_400", ref, with(1, "1e-400"), "", ""},
+        refusal{"a_100000_digits_underflow", ref, with(1, "0." + long_digits + "1"), "", ""},
+        // The argument checks come before the file is looked at.
+        refusal{"a_0_missing_file", ref, {"missing.txt", "0", "0", "50", "10", "1"}, "", ""},
+        refusal{"opposite_signs", ref, {"ref.txt", "100", "-10", "10", "10", "1"}, "", ""},
+        // L1 x L2 rounds to -0, and the product was the test: the stations
+        // crossed 0.
+        refusal{"opposite_signs_whose_product_underflows", ref, {"ref.txt", "100", "-1e-200", "1e-200", "1e-201", "1"},
+                "", ""},
+        refusal{"l1_equals_l2", ref, with(2, "50"), "", ""}, refusal{"l1_above_l2", ref, with(2, "60"), "", ""},
+        refusal{"l1_1d3_not_below_l2", ref, with(2, "1d3"), "", ""},
+        // Each reads as 0, and L1 = 0 is not below it.
+        refusal{"l2_inf", ref, with(3, "inf"), "", ""}, refusal{"l2_nan", ref, with(3, "nan"), "", ""},
+        refusal{"l2_0x10", ref, with(3, "0x10"), "", ""}, refusal{"l2_empty", ref, with(3, ""), "", ""},
+        refusal{"l2_minus_0", ref, with(3, "-0"), "", ""}, refusal{"l2_1e_minus_400", ref, with(3, "1e-400"), "", ""}),
+    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    usage, refuses,
+    testing::Values(refusal{"too_few_arguments",
+                            ref,
+                            {"ref.txt", "100", "0", "50", "10"},
+                            "",
+                            "clothoid: 6 arguments are needed, 5 given\nusage: clothoid REFFILE A L1 L2 PITCH WIDTH\n..."},
+                    refusal{"no_arguments", ref, {}, "", "clothoid: 6 arguments are needed, 0 given\n..."}),
+    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+// Values beyond the range of a double, read or computed.
+INSTANTIATE_TEST_SUITE_P(
+    range, refuses,
+    testing::Values(
+        refusal{"a_overflow", ref, with(1, "1e400"), "", "clothoid: A 1e400" + beyond},
+        refusal{"a_100000_digits_overflow", ref, with(1, "1" + long_digits), "", "clothoid: A 1" + long_digits + beyond},
+        refusal{"l1_minus_1e400", ref, with(2, "-1e400"), "", "clothoid: L1 -1e400" + beyond},
+        refusal{"l2_overflow", ref, with(3, "-1e400"), "", "clothoid: L2 -1e400" + beyond},
+        refusal{"pitch_1e400", ref, with(4, "1e400"), "", "clothoid: pitch 1e400" + beyond},
+        refusal{"width_1e400", ref, with(5, "1e400"), "", "clothoid: width 1e400" + beyond},
+        refusal{"width_overflows_in_drawing_units", ref, with(5, "1e306"), "",
+                "clothoid: width 1e306 is beyond the range of a double in drawing units (times 1000)\n"},
+        refusal{"width_minus_1e306", ref, with(5, "-1e306"), "",
+                "clothoid: width -1e306 is beyond the range of a double in drawing units (times 1000)\n"},
+        refusal{"huge_a", ref, with(1, "1e200"), "",
+                "clothoid: A 1e200 is out of range: its square leaves the range of a double\n"},
+        refusal{"a_just_above_its_range", ref, with(1, "1.4e154"), "",
+                "clothoid: A 1.4e154 is out of range: its square leaves the range of a double\n"},
+        refusal{"tiny_a", ref, with(1, "1e-170"), "",
+                "clothoid: A 1e-170 is out of range: its square leaves the range of a double\n"},
+        // The square of A is subnormal but not 0: the tangent angle at L = 1 is infinite.
+        refusal{"a_tiny_tangent_angle_infinite",
+                ref,
+                {"ref.txt", "1e-160", "0", "1", "1", "1"},
+                "",
+                "clothoid: the point at station 1 cannot be computed within the range of a double\n"},
+        // The tangent angle overflows: a huge L against A.
+        refusal{"huge_l",
+                ref,
+                {"ref.txt", "1", "0", "1e200", "1e190", "1"},
+                "",
+                "clothoid: the point at station 1e+200 cannot be computed within the range of a double\n"},
+        // The width carries the point at L1 past the largest double.
+        refusal{"point_at_l1_overflows",
+                "hp1 1.7e308 0\nhp2 1.7e308 1\n",
+                with(5, "1e304"),
+                "",
+                "clothoid: the point at station 0 cannot be computed within the range of a double\n"},
+        refusal{"file_value_overflow", "hp1 1000 2e400\nhp2 1000 3000\n", worked, "",
+                "clothoid: ref.txt: the \"hp1\" value 2e400 is beyond the range of a double\n"},
+        refusal{"points_too_far_apart", "hp1 0 -1.5e308\nhp2 0 1.5e308\n", worked, "",
+                "clothoid: ref.txt: the \"hp1\" and \"hp2\" points are too far apart for a double\n"}),
+    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+// A pitch too small to move the station: without the check the run would
+// never end.
+INSTANTIATE_TEST_SUITE_P(
+    pitch, refuses,
+    testing::Values(
+        // The station would stop moving at 2^53.
+        refusal{"pitch_cannot_advance",
+                ref,
+                {"ref.txt", "100", "0", "1e17", "1", "1"},
+                "",
+                "clothoid: pitch 1 is too small to advance the station between 0 and 1e+17 (it must exceed 8)\n"},
+        // The widest gap lies at L1 when the stations are negative.
+        refusal{"pitch_cannot_advance_negative_stations",
+                ref,
+                {"ref.txt", "100", "-1e17", "0", "1", "1"},
+                "",
+                "clothoid: pitch 1 is too small to advance the station between -1e+17 and 0 (it must exceed 8)\n"},
+        refusal{"tiny_pitch",
+                ref,
+                {"ref.txt", "100", "0", "100", "1e-20", "1"},
+                "",
+                "clothoid: pitch 1e-20 is too small to advance the station between 0 and 100 (it must exceed "
+                "7.105427357601002e-15)\n"},
+        // Adding 1 to 1e16 is an exact tie between neighbours 2 apart, which
+        // rounds back to 1e16.
+        refusal{"pitch_exactly_half_the_gap",
+                ref,
+                {"ref.txt", "1e16", "10000000000000000", "10000000000000004", "1", "0"},
+                "",
+                "clothoid: pitch 1 is too small to advance the station between 1e+16 and 10000000000000004 (it "
+                "must exceed 1)\n"}),
+    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+const std::string no_hp1 = "clothoid: ref.txt: no \"hp1\" line\n";
+
+// The reference-point file: one that cannot be opened, or that lacks a point.
+INSTANTIATE_TEST_SUITE_P(
+    files, refuses,
+    testing::Values(
+        refusal{"missing_file", ref, with(0, "missing.txt"), "cannot open : missing.txt\n", ""},
+        // A directory is no reference-point file, on any platform.
+        refusal{"directory_as_file", ref, with(0, "."), "cannot open : .\n", ""},
+        refusal{"empty_file_name", ref, with(0, ""), "cannot open : \n", ""},
+        // It opens, but reading fails (EIO): the error once passed for the
+        // end of the file and the run said no "hp1" line.
+        refusal{"read_error", ref, with(0, "/proc/self/mem"), "",
+                "clothoid: cannot read /proc/self/mem: Input/output error\n", "/proc/self/mem"},
+        refusal{"no_hp1", "hp2 1000 3000\n", worked, "", no_hp1},
+        refusal{"no_hp2", "hp1 1000 2000\n", worked, "", "clothoid: ref.txt: no \"hp2\" line\n"},
+        refusal{"empty_file", "", worked, "", no_hp1},
+        // Only the last hp1 line counts, and it has a single value.
+        refusal{"last_hp1_short", "hp1 1000 2000\nhp2 1000 3000\nhp1 5\n", worked, "",
+                "clothoid: ref.txt: the \"hp1\" line has 1 value, two are needed (y x)\n"},
+        refusal{"hp2_no_values", "hp1 1000 2000\nhp2\n", worked, "",
+                "clothoid: ref.txt: the \"hp2\" line has 0 values, two are needed (y x)\n"},
+        refusal{"only_1a", "\x1a", worked, "", no_hp1},
+        refusal{"only_1a_many", std::string(1000, '\x1a'), worked, "", no_hp1},
+        // Nothing after the 0x1A is read.
+        refusal{"1a_before_the_points", "\x1a" + ref, worked, "", no_hp1},
+        refusal{"only_nul", std::string(1000, '\0'), worked, "", no_hp1},
+        // A line's text ends at a NUL: here before its keyword.
+        refusal{"nul_hides_hp2", "hp1 1000 2000\n" + std::string(1, '\0') + "hp2 1000 3000\n", worked, "",
+                "clothoid: ref.txt: no \"hp2\" line\n"},
+        // Every 255-character piece of the line is x's, the last with
+        // " 1000 2000" after them.
+        refusal{"keyword_token_of_100000", "hp1" + std::string(100000, 'x') + " 1000 2000\nhp2 1000 3000\n", worked,
+                "", no_hp1},
+        // The first piece holds "hp1" and 251 ones: a single value.
+        refusal{"value_token_of_100000_cut", "hp1 " + std::string(100000, '1') + " 2000\nhp2 1000 3000\n", worked,
+                "", "clothoid: ref.txt: the \"hp1\" line has 1 value, two are needed (y x)\n"}),
+    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+// ---- Odd places for the files.
+
+TEST(temp, cannot_be_opened_when_a_directory)
+{
+    scratch s;
+    s.put("ref.txt", ref);
+    std::filesystem::create_directory(s.dir() / "temp.txt");
+    const outcome o = s.run({"ref.txt", "100", "0", "50", "10", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : temp.txt\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(std::filesystem::is_directory(s.dir() / "temp.txt"));
+}
+
+// temp.txt that this user cannot write: refused as before, untouched (the
+// lock must not open it any other way than for writing).  Root writes any
+// file, so the case skips where the test itself could write it.
+TEST(temp, cannot_be_opened_when_read_only)
+{
+    scratch s;
+    s.put("ref.txt", ref);
+    s.put("temp.txt", kept);
+    namespace fs = std::filesystem;
+    fs::permissions(s.dir() / "temp.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::ofstream(s.dir() / "temp.txt", std::ios::app)) {
+        GTEST_SKIP() << "this user writes read-only files";
+    }
+    e2e::expect_refused(s.run(worked), "cannot open : temp.txt\n", "");
+}
+
+// A folder without write permission, where temp.txt cannot be created:
+// refused as before the lock, and nothing left there.  Run through the shell
+// so that the tool's outputs go outside the folder; root writes into any
+// folder, so the case skips where the test itself could.
+TEST(places, read_only_folder)
+{
+    namespace fs = std::filesystem;
+    scratch s;
+    s.put("ref.txt", ref);
+    const fs::path folder = s.dir() / "folder";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (std::FILE* probe = std::fopen((folder / "probe").string().c_str(), "wb")) {
+        std::fclose(probe);
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        GTEST_SKIP() << "this user writes into folders without write permission";
+    }
+    const std::string cmd = "cd '" + folder.string() + "' && '" + CLOTHOID_EXE +
+                            "' ../ref.txt 100 0 50 10 1 >../out 2>../err";
+    const int rc = std::system(cmd.c_str());
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(e2e::slurp(s.dir() / "out"), "cannot open : temp.txt\n");
+    EXPECT_EQ(e2e::slurp(s.dir() / "err"), "");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A refused run that reads temp.txt must leave it as it was.
+TEST(places, temp_txt_as_a_refused_reference_file_is_kept)
+{
+    scratch s;
+    s.put("temp.txt", "hp1 1000 2000\n");
+    const outcome o = timed_run(s, {"temp.txt", "100", "0", "50", "10", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "clothoid: temp.txt: no \"hp2\" line\n");
+    EXPECT_EQ(o.temp, "hp1 1000 2000\n");
+}
+
+TEST(places, link_to_a_directory_is_no_reference_file)
+{
+    scratch s;
+    s.put("temp.txt", kept);
+    std::filesystem::create_directory_symlink(s.dir(), s.dir() / "link");
+    const outcome o = timed_run(s, {"link", "100", "0", "50", "10", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : link\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.temp, kept);
+}
+
+TEST(places, dev_null_is_an_empty_reference_file)
+{
+    scratch s;
+    const outcome o = timed_run(s, {"/dev/null", "100", "0", "50", "10", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "clothoid: /dev/null: no \"hp1\" line\n");
+    EXPECT_FALSE(o.has_temp);
+}
+
+// The tool's own status, also when its standard output is a closed pipe (a
+// signal once ended it with 141) or a full device (--help once said 0).
+TEST(places, standard_output_that_cannot_be_written)
+{
+    scratch s;
+    const std::string exe = CLOTHOID_EXE;
+    const std::string in = "cd '" + s.dir().string() + "' && ";
+    const std::string piped =
+        in + "{ '" + exe + "' missing.txt 100 0 50 10 1; echo $? >status; } | true; exit $(cat status)";
+    int rc = std::system(piped.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    if (std::filesystem::exists("/dev/full")) {
+        for (const char* flag : {"--help", "--version"}) {
+            rc = std::system((in + "'" + exe + "' " + flag + " >/dev/full").c_str());
+            ASSERT_TRUE(WIFEXITED(rc));
+            EXPECT_EQ(WEXITSTATUS(rc), 1) << flag;
+        }
+    }
+}
+
+}  // namespace
