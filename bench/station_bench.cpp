@@ -1,5 +1,5 @@
 // One station of the run A = 100, L1 = 0, L2 = 100, pitch 0.0001, width 1:
-// the point by place() (clothoid, rec, lw_henkan twice) and by placer, and
+// the point by the plain calls (clothoid, rec, lw_henkan twice) and by placer, and
 // the whole station as the tool does it, point and line text.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 
 #include "driver/format.h"
 #include "driver/station.h"
+#include "tests/station_reference.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ double next(double l)
     return l < 100.0 ? l : 0.0;
 }
 
-void place(benchmark::State& state)
+void plain_calls(benchmark::State& state)
 {
     double l = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(driver::place(f, l));
+        benchmark::DoNotOptimize(reference::plain_station(f, l));
         l = next(l);
     }
     state.SetItemsProcessed(state.iterations());
@@ -64,7 +65,7 @@ void station(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(place);
+BENCHMARK(plain_calls);
 BENCHMARK(placer);
 BENCHMARK(station);
 

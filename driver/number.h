@@ -6,6 +6,13 @@
 
 namespace driver {
 
+// White space between the numbers and tokens of both the command line and
+// the reference-point file.
+inline bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 struct number {
     double value;   // the number read; 0 when the text holds none
     bool overflow;  // the number lies beyond the range of a double

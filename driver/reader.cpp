@@ -12,11 +12,6 @@ namespace driver {
 
 namespace {
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The next token of text at or after *pos, advancing *pos past it; empty
 // when none is left.
 std::string_view next_token(std::string_view text, std::size_t* pos)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "driver/number.h"
@@ -23,9 +24,28 @@ const char* const usage_text = CLOTHOID_USAGE;
 // The names of arguments 2 to 6 in messages.
 const char* const arg_names[] = {"A", "L1", "L2", "pitch", "width"};
 
+// The arguments of a run, checked.
+struct args {
+    const char* path;  // the reference-point file
+    double a;          // |A|
+    double curve;      // +1 when A is positive, -1 when negative
+    double l1;
+    double l2;
+    double pch;        // the pitch, 1 for one of 0 or below
+    double wid;        // the width in drawing units (times 1000)
+};
+
 void say(const std::string& text)
 {
     std::fputs(("clothoid: " + text + "\n").c_str(), stderr);
+}
+
+// Writes the usage text or the version, which succeed only if they reach
+// their reader.
+int print(const char* text)
+{
+    std::fputs(text, stdout);
+    return std::fflush(stdout) == 0 ? status_ok : status_rejected;
 }
 
 // The shortest text that reads back as v, for messages.
@@ -62,197 +82,218 @@ bool finite(point p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Reports a fault of the reference-point file.
-int bad_file(const char* path, const std::string& what)
+// Arguments 2 to 6 as numbers, in this order; more than six are ignored.
+bool to_numbers(char** argv, double (&v)[5])
 {
-    say(std::string(path) + ": " + what);
-    return status_rejected;
+    for (int i = 0; i < 5; ++i) {
+        const number n = to_number(argv[i + 2]);
+        if (n.overflow) {
+            say(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
+            return false;
+        }
+        v[i] = n.value;
+    }
+    return true;
 }
 
-// Checks the counting line of one keyword.
-bool hp_ok(const char* path, const char* keyword, const hp_line& line)
+// The checks of the values that the silent checks let through, with their
+// messages, in this order.
+bool in_range(const args& g, char** argv)
 {
-    if (!line.seen) {
-        bad_file(path, std::string("no \"") + keyword + "\" line");
+    // The station loop adds the pitch until it reaches L2.  It gets there
+    // only if every addition moves the station, that is if the pitch is more
+    // than half the gap between neighbouring doubles at every station; the
+    // widest gap lies at the station of largest magnitude, L1 or the double
+    // just below L2.
+    const double gap = std::fmax(gap_up(g.l1), gap_up(std::nextafter(g.l2, -INFINITY)));
+    if (!(g.pch > gap / 2.0)) {
+        say("pitch " + std::string(argv[5]) + " is too small to advance the station between " + show(g.l1) +
+            " and " + show(g.l2) + " (it must exceed " + show(gap / 2.0) + ")");
         return false;
     }
-    if (line.values < 2) {
-        bad_file(path, std::string("the \"") + keyword + "\" line has " + std::to_string(line.values) +
-                           (line.values == 1 ? " value" : " values") + ", two are needed (y x)");
+    if (!std::isfinite(g.wid)) {
+        say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
         return false;
     }
-    if (!line.overflow.empty()) {
-        bad_file(path, std::string("the \"") + keyword + "\" value " + line.overflow +
-                           " is beyond the range of a double");
+    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
+    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
+    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
+    // points' digits by taking the tangent angle from L/A.)
+    if (!std::isfinite(g.a * g.a) || g.a * g.a == 0.0) {
+        say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
         return false;
     }
     return true;
+}
+
+// The arguments of a command line of at least six; none when one is
+// rejected (the first checks, up to the pitch, are silent).
+std::optional<args> to_args(char** argv)
+{
+    double v[5];
+    if (!to_numbers(argv, v)) {
+        return std::nullopt;
+    }
+    args g = {argv[1], v[0], 1.0, v[1], v[2], v[3], v[4] * 1000.0};
+    if (g.a == 0.0) {
+        return std::nullopt;
+    }
+    if (g.a < 0.0) {
+        g.curve = -1.0;
+        g.a = -1.0 * g.a;
+    }
+    if (opposite_signs(g.l1, g.l2) || g.l1 >= g.l2) {
+        return std::nullopt;
+    }
+    if (g.pch <= 0.0) {
+        g.pch = 1.0;
+    }
+    if (!in_range(g, argv)) {
+        return std::nullopt;
+    }
+    return g;
+}
+
+// The fault of the counting line of one keyword, or "" when it has none.
+std::string hp_fault(const char* keyword, const hp_line& line)
+{
+    const std::string quoted = std::string("\"") + keyword + "\"";
+    if (!line.seen) {
+        return "no " + quoted + " line";
+    }
+    if (line.values < 2) {
+        return "the " + quoted + " line has " + std::to_string(line.values) +
+               (line.values == 1 ? " value" : " values") + ", two are needed (y x)";
+    }
+    if (!line.overflow.empty()) {
+        return "the " + quoted + " value " + line.overflow + " is beyond the range of a double";
+    }
+    return "";
+}
+
+// The reference points of the file into the frame of the run; none when
+// the file cannot be read or its points cannot be used.
+std::optional<frame> to_frame(const args& g)
+{
+    ref_reader reader;
+    std::string why;
+    const read_status read = read_ref_file(g.path, reader, &why);
+    if (read == read_status::cannot_open) {
+        std::printf("cannot open : %s\n", g.path);
+        return std::nullopt;
+    }
+    if (read == read_status::read_error) {
+        say("cannot read " + std::string(g.path) + ": " + why);
+        return std::nullopt;
+    }
+    const double hp1x = reader.hp1().x;
+    const double hp1y = reader.hp1().y;
+    const double hp2x = reader.hp2().x;
+    const double hp2y = reader.hp2().y;
+    std::string fault = hp_fault("hp1", reader.hp1());
+    if (fault.empty()) {
+        fault = hp_fault("hp2", reader.hp2());
+    }
+    if (fault.empty() && (!std::isfinite(hp2x - hp1x) || !std::isfinite(hp2y - hp1y))) {
+        fault = "the \"hp1\" and \"hp2\" points are too far apart for a double";
+    }
+    if (!fault.empty()) {
+        say(std::string(g.path) + ": " + fault);
+        return std::nullopt;
+    }
+    const double pi = std::atan2(0.0, -1.0);
+    const double hp_angle = geometry::pola(hp2x - hp1x, hp2y - hp1y);
+    return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
+}
+
+// How the station loop ended: the lines written, and the station whose
+// point left the range of a double, if one did.
+struct loop_end {
+    long long written;
+    std::optional<double> lost_at;
+};
+
+// The start point (unless L1 is 0) and the stations L1, L1 + pitch, ...
+// while below L2, then L2; the loop stops at the first station whose point
+// cannot be computed or whose line cannot be written.
+loop_end write_stations(const args& g, const frame& f, const placer& placing, point_writer& out)
+{
+    loop_end end = {0, std::nullopt};
+    if (g.l1 != 0.0) {
+        geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
+        out.write(geometry::henkan.y, geometry::henkan.x);
+        ++end.written;
+    }
+    for (double l = g.l1;; l = l + g.pch) {
+        const bool last = !(l < g.l2);
+        const double station = last ? g.l2 : l;
+        const point p = placing.at(station);
+        if (!finite(p)) {
+            end.lost_at = station;
+            return end;
+        }
+        out.write(p.y, p.x);
+        ++end.written;
+        // After a failed write (a full disk) the rest of the run is of no use.
+        if (last || out.failed()) {
+            return end;
+        }
+    }
+}
+
+// The point list of the run, and the run's status.
+int write_points(const args& g, const frame& f)
+{
+    const placer placing(f);
+    // The stations of largest magnitude are L1 and L2; a point of theirs
+    // that leaves the range of a double shows before anything is written.
+    for (const double l : {g.l1, g.l2}) {
+        if (!finite(placing.at(l))) {
+            say(beyond(l));
+            return status_rejected;
+        }
+    }
+    point_writer out;
+    if (!out.open("temp.txt")) {
+        std::printf("cannot open : temp.txt\n");
+        return status_rejected;
+    }
+    const loop_end end = write_stations(g, f, placing, out);
+    if (!out.close()) {
+        say("cannot write temp.txt: " + out.error());
+        return status_incomplete;
+    }
+    if (end.lost_at) {
+        say(beyond(*end.lost_at) + "; temp.txt holds the " + std::to_string(end.written) + " lines before it");
+        return status_incomplete;
+    }
+    return status_ok;
 }
 
 }  // namespace
 
 int run(int argc, char** argv)
 {
-    // The usage text and the version succeed only if they reach their reader.
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::fputs(usage_text, stdout);
-        return std::fflush(stdout) == 0 ? status_ok : status_rejected;
+        return print(usage_text);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("clothoid " CLOTHOID_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? status_ok : status_rejected;
+        return print("clothoid " CLOTHOID_VERSION "\n");
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
         std::fputs(usage_text, stderr);
         return status_rejected;
     }
-
-    const double zero = 0.0;
-    const double pi = std::atan2(0.0, -1.0);
-
-    // Arguments 2 to 6, in this order; more than six are ignored.
-    double v[5];
-    for (int i = 0; i < 5; ++i) {
-        const number n = to_number(argv[i + 2]);
-        if (n.overflow) {
-            say(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
-            return status_rejected;
-        }
-        v[i] = n.value;
-    }
-    double a = v[0];
-    const double l1 = v[1];
-    const double l2 = v[2];
-    double pch = v[3];
-    const double wid = v[4] * 1000.0;
-
-    // The argument checks, silent, in this order.
-    if (a == 0.0) {
+    const std::optional<args> g = to_args(argv);
+    if (!g) {
         return status_rejected;
     }
-    double curve = 1.0;
-    if (a < 0.0) {
-        curve = -1.0;
-        a = -1.0 * a;
-    }
-    if (opposite_signs(l1, l2)) {
+    const std::optional<frame> f = to_frame(*g);
+    if (!f) {
         return status_rejected;
     }
-    if (l1 >= l2) {
-        return status_rejected;
-    }
-    if (pch <= 0.0) {
-        pch = 1.0;
-    }
-
-    // The station loop adds the pitch until it reaches L2.  It gets there
-    // only if every addition moves the station, that is if the pitch is more
-    // than half the gap between neighbouring doubles at every station; the
-    // widest gap lies at the station of largest magnitude, L1 or the double
-    // just below L2.
-    const double gap = std::fmax(gap_up(l1), gap_up(std::nextafter(l2, -INFINITY)));
-    if (!(pch > gap / 2.0)) {
-        say("pitch " + std::string(argv[5]) + " is too small to advance the station between " + show(l1) + " and " +
-            show(l2) + " (it must exceed " + show(gap / 2.0) + ")");
-        return status_rejected;
-    }
-    if (!std::isfinite(wid)) {
-        say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
-        return status_rejected;
-    }
-    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
-    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
-    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
-    // points' digits by taking the tangent angle from L/A.)
-    if (!std::isfinite(a * a) || a * a == 0.0) {
-        say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
-        return status_rejected;
-    }
-
-    // The reference points.
-    const char* path = argv[1];
-    ref_reader reader;
-    std::string why;
-    const read_status read = read_ref_file(path, reader, &why);
-    if (read == read_status::cannot_open) {
-        std::printf("cannot open : %s\n", path);
-        return status_rejected;
-    }
-    if (read == read_status::read_error) {
-        say("cannot read " + std::string(path) + ": " + why);
-        return status_rejected;
-    }
-    if (!hp_ok(path, "hp1", reader.hp1()) || !hp_ok(path, "hp2", reader.hp2())) {
-        return status_rejected;
-    }
-    const double hp1x = reader.hp1().x;
-    const double hp1y = reader.hp1().y;
-    const double hp2x = reader.hp2().x;
-    const double hp2y = reader.hp2().y;
-    if (!std::isfinite(hp2x - hp1x) || !std::isfinite(hp2y - hp1y)) {
-        return bad_file(path, "the \"hp1\" and \"hp2\" points are too far apart for a double");
-    }
-
-    const frame f = {a, curve, wid, pi, hp1x, hp1y, geometry::pola(hp2x - hp1x, hp2y - hp1y)};
-    const placer placing(f);
-
-    // The stations of largest magnitude are L1 and L2; a point of theirs
-    // that leaves the range of a double shows before anything is written.
-    for (const double l : {l1, l2}) {
-        if (!finite(placing.at(l))) {
-            say(beyond(l));
-            return status_rejected;
-        }
-    }
-
-    point_writer out;
-    if (!out.open("temp.txt")) {
-        std::printf("cannot open : temp.txt\n");
-        return status_rejected;
-    }
-
-    long long written = 0;
-    bool lost = false;
-    double lost_at = 0.0;
-    auto station = [&](double l) {
-        const point p = placing.at(l);
-        if (!finite(p)) {
-            lost = true;
-            lost_at = l;
-            return false;
-        }
-        out.write(p.y, p.x);
-        ++written;
-        // After a failed write (a full disk) the rest of the run is of no use.
-        return !out.failed();
-    };
-
-    if (l1 != 0.0) {
-        geometry::lw_henkan(f.hp_angle, hp1x, hp1y, zero, zero);
-        out.write(geometry::henkan.y, geometry::henkan.x);
-        ++written;
-    }
-    double l = l1;
-    bool going = true;
-    while (going && l < l2) {
-        going = station(l);
-        l = l + pch;
-    }
-    if (going) {
-        station(l2);
-    }
-
-    const bool closed = out.close();
-    if (!closed) {
-        say("cannot write temp.txt: " + out.error());
-        return status_incomplete;
-    }
-    if (lost) {
-        say(beyond(lost_at) + "; temp.txt holds the " + std::to_string(written) + " lines before it");
-        return status_incomplete;
-    }
-    return status_ok;
+    return write_points(*g, *f);
 }
 
 }  // namespace driver

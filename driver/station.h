@@ -2,6 +2,8 @@
 #ifndef CLOTHOID_DRIVER_STATION_H
 #define CLOTHOID_DRIVER_STATION_H
 
+#include "geometry/geometry.h"
+
 namespace driver {
 
 // What every station of a run shares.
@@ -23,15 +25,10 @@ struct point {
 
 // The offset point of station l: clothoid point and tangent angle, moved by
 // the width across the tangent, mirrored across the initial tangent for a
-// negative A, and carried into the drawing frame.  Calls clothoid, rec and
-// lw_henkan twice.
-point place(const frame& f, double l);
-
-// The same points as place(), bit for bit, with what does not depend on the
-// station worked out once: the offset vector that rec gives, and the sines
-// and cosines that lw_henkan takes of the initial tangent's direction.  Per
-// station it calls clothoid and evaluates the three sines and cosines of the
-// tangent angle that lw_henkan evaluates, in the same expressions.
+// negative A, and carried into the drawing frame.  The bits are those of
+// clothoid, rec and lw_henkan twice; what does not depend on the station is
+// worked out once: the offset vector that rec gives and the turn by the
+// initial tangent's direction.
 class placer {
 public:
     explicit placer(const frame& f);
@@ -39,11 +36,9 @@ public:
 
 private:
     frame f_;
-    double p_;        // offset along the tangent: wid*curve*cos(pi/2)
-    double q_;        // offset across it: wid*curve*sin(pi/2)
-    double cos_neg_;  // cos(-hp_angle)
-    double sin_neg_;  // sin(-hp_angle)
-    double cos_;      // cos(hp_angle)
+    double p_;                 // offset along the tangent: rec(wid*curve, pi/2).x
+    double q_;                 // offset across it: rec(wid*curve, pi/2).y
+    geometry::rotation turn_;  // rotation_of(hp_angle)
 };
 
 }  // namespace driver

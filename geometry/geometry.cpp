@@ -9,10 +9,11 @@ pol_rec pol = {0.0, 0.0, 0.0, 0.0};
 
 void lw_henkan(double a, double x0, double y0, double x, double y)
 {
-    // Written with the negated angle in the first three evaluations and a
-    // itself in the last; the two products are summed before the shift.
-    henkan.x = (std::cos(-a) * x + std::sin(-a) * y) + x0;
-    henkan.y = (std::sin(-a) * (-x) + std::cos(a) * y) + y0;
+    // The negated angle in the first three evaluations, a itself in the last
+    // (see rotation_of).
+    const henkan_rec p = carry_out(rotation_of(a), x0, y0, x, y);
+    henkan.x = p.x;
+    henkan.y = p.y;
 }
 
 void wl_henkan(double a, double x0, double y0, double x, double y)

@@ -8,6 +8,8 @@
 #ifndef CLOTHOID_GEOMETRY_GEOMETRY_H
 #define CLOTHOID_GEOMETRY_GEOMETRY_H
 
+#include <cmath>
+
 namespace geometry {
 
 // Result of lw_henkan and wl_henkan: the transformed point.
@@ -34,7 +36,30 @@ extern henkan_rec henkan;
 extern pol_rec pol;
 extern crs_rec crs;
 
+// The turn by an angle a that carries a point out of a local frame, as its
+// sines and cosines: the three that lw_henkan evaluates, in its expressions.
+// A caller that carries many points out of one frame works them out once
+// and gets the bits of lw_henkan for each point.
+struct rotation {
+    double cos_neg;  // cos(-a)
+    double sin_neg;  // sin(-a)
+    double cos_a;    // cos(a)
+};
+
+inline rotation rotation_of(double a)
+{
+    return {std::cos(-a), std::sin(-a), std::cos(a)};
+}
+
+// The point (x, y) of the local frame (r, x0, y0) in the outer frame: the
+// two products of each coordinate summed first, the shift added last.
+inline henkan_rec carry_out(const rotation& r, double x0, double y0, double x, double y)
+{
+    return {(r.cos_neg * x + r.sin_neg * y) + x0, (r.sin_neg * (-x) + r.cos_a * y) + y0};
+}
+
 // Local frame (a, x0, y0) to outer frame: turn (x, y) by +a, shift by (x0, y0).
+// Leaves carry_out(rotation_of(a), x0, y0, x, y) in henkan.
 void lw_henkan(double a, double x0, double y0, double x, double y);
 
 // Outer frame to local frame (a, x0, y0): shift by (-x0, -y0), turn by -a.

@@ -1,5 +1,6 @@
 // The station loop places its points with placer, which works out once what
-// place() recomputes for every station; both must give the same bits.
+// the plain calls (clothoid, rec, lw_henkan twice) recompute for every
+// station; both must give the same bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "driver/station.h"
+#include "tests/station_reference.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ std::uint64_t bits(double v)
 void expect_same(const frame& f, double l)
 {
     const driver::placer placing(f);
-    const point slow = driver::place(f, l);
+    const point slow = reference::plain_station(f, l);
     const point fast = placing.at(l);
     ASSERT_EQ(bits(fast.y), bits(slow.y)) << "a " << f.a << " curve " << f.curve << " wid " << f.wid << " angle "
                                           << f.hp_angle << " l " << l;
@@ -35,7 +37,7 @@ const double pi = std::atan2(0.0, -1.0);
 // Directions where a sine or cosine is 0 or 1 in exact arithmetic, and
 // neither, of both signs; with both signs of A and of the width and the
 // width 0.
-TEST(placer, same_bits_as_place_in_special_frames)
+TEST(placer, same_bits_as_plain_calls_in_special_frames)
 {
     for (const double angle : {0.0, pi, -pi, pi / 2.0, -pi / 2.0, pi / 4.0, 3.0, -2.0, 100.0}) {
         for (const double curve : {1.0, -1.0}) {
@@ -53,7 +55,7 @@ TEST(placer, same_bits_as_place_in_special_frames)
 
 // A cached offset vector or cached sines and cosines that differ in the last
 // bit from those the geometry routines take show as a point off by one bit.
-TEST(placer, same_bits_as_place_in_random_frames)
+TEST(placer, same_bits_as_plain_calls_in_random_frames)
 {
     std::mt19937_64 gen(3);
     std::uniform_real_distribution<double> angle(-8.0, 8.0);
