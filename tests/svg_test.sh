@@ -25,6 +25,52 @@ xpath() {
   xmllint --xpath "$1" "$2" 2>/dev/null
 }
 
+# Every number of every coordinate attribute is a finite decimal.
+numbers_finite() {
+  local bad
+  bad=$(xpath '//@x|//@y|//@x1|//@y1|//@x2|//@y2|//@cx|//@cy|//@r|//@width|//@height|//@viewBox|//@points|//@d|//@transform' "$1" |
+    sed 's/^ *[a-zA-Z0-9]*="\(.*\)"$/\1/; s/translate\|rotate//g; s/[MLAz(),%]/ /g' | tr -s ' ' '\n' |
+    grep -Ev '^(-?[0-9]+(\.[0-9]+)?)?$')
+  [ -z "$bad" ] || { echo "  not finite: $(head -3 <<<"$bad" | tr '\n' ' ')"; return 1; }
+}
+
+# The tick labels of each axis are distinct round numbers in steps of one
+# round number (1, 2 or 5 times a power of ten), growing across and upwards.
+ticks_distinct() {
+  local axis dir
+  for axis in across upwards; do
+    dir=1
+    [ $axis = upwards ] && dir=-1
+    xpath "//*[@class='ticks-$axis']/*/text()" "$1" | awk -v dir=$dir -v axis=$axis '
+      { v[NR] = $1 + 0; t[NR] = $1 }
+      END {
+        if (NR < 1) { print "  no " axis " ticks"; exit 1 }
+        for (i = 2; i <= NR; i++) {
+          if (t[i] == t[i - 1]) { print "  " axis " labels repeat: " t[i]; exit 1 }
+          d = (v[i] - v[i - 1]) * dir
+          if (!(d > 0)) { print "  " axis " labels out of order: " t[i - 1] " " t[i]; exit 1 }
+          if (i == 2) { step = d }
+          else if ((d - step) > step * 1e-6 || (step - d) > step * 1e-6) { print "  " axis " steps differ: " step " " d; exit 1 }
+        }
+        if (NR > 1) {
+          e = log(step) / log(10) + 1e-9; e = (e >= 0 || e == int(e)) ? int(e) : int(e) - 1
+          m = step / 10 ^ e
+          if (!(m > 0.999 && m < 1.001 || m > 1.999 && m < 2.001 || m > 4.999 && m < 5.001)) {
+            print "  " axis " step " step " is not 1, 2 or 5 times a power of ten"; exit 1
+          }
+        }
+      }'
+  done
+}
+
+# A picture drawn with status 0 that is well-formed, finite and labelled
+# with distinct ticks.
+check_picture() {
+  xmllint --noout "$1" || { fail "$1 is not well-formed XML"; return; }
+  numbers_finite "$1" || fail "$1 has numbers that are not finite"
+  ticks_distinct "$1" || fail "$1 has ticks that repeat or are out of step"
+}
+
 cp "$src/examples/ref.txt" .
 for w in 1 0 -1; do
   "$tool" ref.txt 100 0 50 10 "$w" && mv temp.txt "w$w.txt"
@@ -78,6 +124,52 @@ grep -q 'A &amp; B &lt;test&gt;' four.svg || fail "the title is not escaped"
 "$svg" --equal ref.txt w0.txt >equal.svg && xmllint --noout equal.svg || fail "--equal does not draw"
 [ -z "$(xpath "//*[@class='stretch']" equal.svg)" ] || fail "--equal still widens"
 
+check_picture four.svg
+check_picture equal.svg
+
+# Awkward points and text still draw truthful, well-formed pictures.
+#   tiny:  a spread no scale can show once gave width="inf" and -nan points;
+#   ulp:   a spread of one last-bit step gave forty identical tick labels;
+#   near:  ticks near 654321 once read 654324 654324 654323 ...;
+#   texts: bytes that are not UTF-8 and control characters once went into
+#          a file that declared UTF-8 and was not well-formed.
+printf 'hp1 0 0\nhp2 0 0\n' >zero.txt
+printf 'pt 0 0\npt 1e-306 1e-306\n' >tiny.txt
+printf 'hp1 1e300 0\nhp2 1e300 1\n' >r300.txt
+printf 'pt 1e300 0\npt 1.0000000000000001e300 0\n' >ulp.txt
+printf 'hp1 123456 654321\nhp2 123456 664321\n' >near.txt
+(mkdir -p nearrun && cd nearrun && "$tool" ../near.txt 100 0 0.003 0.0005 0.0002 && mv temp.txt ../nearlist.txt) ||
+  fail "clothoid near.txt failed"
+latin1=$'caf\xe9.txt'
+cp w0.txt "$latin1"
+draw() {
+  local name=$1
+  shift
+  "$svg" "$@" >"$name.svg" 2>"$name.err" || { fail "$name: status $? ($(cat "$name.err"))"; return; }
+  check_picture "$name.svg"
+}
+draw tiny zero.txt tiny.txt
+draw ulp r300.txt ulp.txt
+draw near near.txt nearlist.txt
+draw bytes -t $'\xff\xfe' ref.txt "w0.txt="$'\xc3\x28' "$latin1"
+draw control -t $'a\x01b' ref.txt w0.txt
+[ "$(grep -o $'\xef\xbf\xbd' bytes.svg | wc -l)" -ge 5 ] || fail "bytes that are not UTF-8 are not replaced by U+FFFD"
+grep -q "a"$'\xef\xbf\xbd'"b" control.svg || fail "a control character is not replaced by U+FFFD"
+[ "$(xpath "string(//*[local-name()='polyline']/@points)" tiny.svg | tr ' ' '\n' | sort -u | wc -l)" = 1 ] ||
+  fail "a spread no scale can show is not drawn as a point"
+
+# Options and list names.  a=b.txt is a file whose name holds "=".
+cp w0.txt a=b.txt
+cp w0.txt -- -w.txt
+mkdir -p adir
+label_of() { xpath "string((//*[local-name()='title'])[$1])" "$2"; }
+"$svg" ref.txt a=b.txt a=b.txt=mine >names.svg || fail "a list named a=b.txt does not draw"
+[ "$(label_of 1 names.svg)|$(label_of 2 names.svg)" = "a=b.txt|mine" ] ||
+  fail "labels of names with = are $(label_of 1 names.svg)|$(label_of 2 names.svg)"
+"$svg" ref.txt -l "x=y" a=b.txt -- -w.txt >opts.svg || fail "-l LABEL or -- does not draw"
+[ "$(label_of 1 opts.svg)|$(label_of 2 opts.svg)" = "x=y|-w.txt" ] ||
+  fail "-l and -- give the labels $(label_of 1 opts.svg)|$(label_of 2 opts.svg)"
+
 # Faults are reported, with status 1 and no picture.  far.txt: points whose
 # spread overflows a double, which once gave a scale of 0 and NaN coordinates.
 printf 'pt 1e308 0\r\npt -1e308 1\r\n' >far.txt
@@ -87,6 +179,51 @@ for bad in "ref.txt" "missing.txt w0.txt" "ref.txt missing.txt" "w0.txt w0.txt" 
     fail "clothoid-svg $bad: no error"
   fi
 done
+# Each with the message it must give: an option without its value once
+# read as an unknown option, a directory as a list was not refused alike.
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  if "$svg" $args >bad.svg 2>err.txt || [ -s bad.svg ] || ! grep -qF -- "$message" err.txt; then
+    fail "clothoid-svg $args: not status 1 with \"$message\" ($(head -1 err.txt))"
+  fi
+done <<'EOF_CASES'
+ref.txt w0.txt -o|option -o needs a value
+-t|option -t needs a value
+ref.txt -l|option -l needs a value
+ref.txt w0.txt -l lost|-l lost is not followed by a point list
+ref.txt adir|cannot open adir
+adir w0.txt|cannot open adir
+-- -w.txt w0.txt|-w.txt: no usable "hp1 Y X" line
+EOF_CASES
+
+# A failed write gets a message and status 1: a full device, a closed
+# standard output, a file-size limit (which once ended the run by SIGXFSZ).
+if [ -w /dev/full ]; then
+  "$svg" ref.txt w0.txt >/dev/full 2>err.txt
+  rc=$?
+  [ $rc = 1 ] && grep -q "cannot write standard output" err.txt || fail "a full standard output: status $rc, $(cat err.txt)"
+fi
+"$svg" ref.txt w0.txt >&- 2>err.txt
+rc=$?
+[ $rc = 1 ] && grep -q "cannot write standard output" err.txt || fail "a closed standard output: status $rc, $(cat err.txt)"
+(ulimit -f 1 && exec "$svg" -o limited.svg ref.txt w1.txt w0.txt w-1.txt) 2>err.txt
+rc=$?
+[ $rc = 1 ] && grep -q "cannot write limited.svg" err.txt || fail "a file-size limit: status $rc, $(cat err.txt)"
+
+# Memory stays small however long a line is or however long the input
+# runs: a 200 MB line once took some 800 MB, /dev/zero grew 700 MB/s.
+if [ -x /usr/bin/time ]; then
+  max_kb=65536
+  /usr/bin/time -f %M -o mem.txt "$svg" ref.txt <(yes 'pt 1 2' | tr '\n' ' ' | head -c 200000000) >long.svg 2>err.txt ||
+    fail "a 200 MB line does not draw: $(cat err.txt)"
+  [ "$(tail -1 mem.txt)" -lt $max_kb ] || fail "a 200 MB line takes $(tail -1 mem.txt) KB"
+  [ "$(xpath "count(//*[local-name()='circle'][not(@class)][not(@fill)])" long.svg)" = 1 ] ||
+    fail "a 200 MB line does not give its one point"
+  /usr/bin/time -f %M -o mem.txt timeout 3 "$svg" ref.txt /dev/zero >/dev/null 2>&1
+  [ "$(tail -1 mem.txt)" -lt $max_kb ] || fail "3 s of /dev/zero take $(tail -1 mem.txt) KB"
+else
+  echo "note: no /usr/bin/time, memory not measured"
+fi
 
 # The README figures are up to date.
 bash "$src/docs/figures.sh" "$build" "$scratch/figures" || fail "docs/figures.sh failed"
@@ -98,4 +235,4 @@ if [ "$fails" -gt 0 ]; then
   echo "$fails check(s) failed"
   exit 1
 fi
-echo "clothoid-svg: well-formed, one polyline per list, CAD orientation; the README figures are current"
+echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported, memory bounded; the README figures are current"

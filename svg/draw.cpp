@@ -1,0 +1,216 @@
+#include "svg/draw.h"
+
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+namespace svg {
+
+namespace {
+
+const char* const palette[] = {"#1f4e9c", "#c0392b", "#2e8b57", "#8e44ad", "#d68910", "#5d6d7e"};
+
+std::string colour_of(std::size_t i)
+{
+    return palette[i % std::size(palette)];
+}
+
+void header(const picture& pic, const layout& lay, writer& w)
+{
+    w.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    w.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", num(lay.width)},
+                   {"height", num(lay.height)},
+                   {"viewBox", "0 0 " + num(lay.width) + " " + num(lay.height)},
+                   {"font-family", "DejaVu Sans, Verdana, Arial, sans-serif"},
+                   {"font-size", "13"}});
+    w.raw("<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"6\" "
+          "markerHeight=\"6\" orient=\"auto-start-reverse\"><path d=\"M0,0 L10,5 L0,10 z\" "
+          "fill=\"#000\"/></marker></defs>\n");
+    w.element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#fff"}});
+    if (!pic.title.empty()) {
+        w.element("text", {{"x", num(lay.left)}, {"y", "28"}, {"font-size", "17"}, {"font-weight", "bold"}},
+                  pic.title);
+    }
+}
+
+// The frame, its grid and tick labels, the axis titles and the widening.
+void grid(const layout& lay, writer& w)
+{
+    const double x0 = lay.left, x1 = lay.left + lay.pw, y0 = lay.top, y1 = lay.top + lay.ph;
+    w.open("g", {{"class", "grid"}, {"stroke", "#e2e2e2"}, {"stroke-width", "1"}});
+    for (const tick& t : lay.hticks) {
+        w.element("line", {{"x1", num(t.at)}, {"y1", num(y0)}, {"x2", num(t.at)}, {"y2", num(y1)}});
+    }
+    for (const tick& t : lay.vticks) {
+        w.element("line", {{"x1", num(x0)}, {"y1", num(t.at)}, {"x2", num(x1)}, {"y2", num(t.at)}});
+    }
+    w.close("g");
+    w.element("rect", {{"x", num(x0)},
+                       {"y", num(y0)},
+                       {"width", num(lay.pw)},
+                       {"height", num(lay.ph)},
+                       {"fill", "none"},
+                       {"stroke", "#888"}});
+    w.open("g", {{"class", "ticks-across"}, {"fill", "#555"}, {"font-size", "11"}});
+    for (const tick& t : lay.hticks) {
+        w.element("text", {{"x", num(t.at)}, {"y", num(y1 + 17)}, {"text-anchor", "middle"}}, t.label);
+    }
+    w.close("g");
+    w.open("g", {{"class", "ticks-upwards"}, {"fill", "#555"}, {"font-size", "11"}});
+    for (const tick& t : lay.vticks) {
+        w.element("text", {{"x", num(x0 - 6)}, {"y", num(t.at + 4)}, {"text-anchor", "end"}}, t.label);
+    }
+    w.close("g");
+    w.element("text", {{"x", num((x0 + x1) / 2)}, {"y", num(y1 + 36)}, {"text-anchor", "middle"}},
+              "y (first number) \u2192");
+    w.element("text",
+              {{"transform", "translate(" + num(18) + "," + num((y0 + y1) / 2) + ") rotate(-90)"},
+               {"text-anchor", "middle"}},
+              "x (second number) \u2192");
+    if (lay.stretch != 1.0) {
+        const bool across = lay.kh > lay.kv;
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%g", lay.stretch);
+        w.element("text",
+                  {{"class", "stretch"}, {"x", num(x0)}, {"y", num(y1 + 54)}, {"font-size", "11"}, {"fill", "#555"}},
+                  std::string("widened: the scale ") + (across ? "across" : "upwards") + " is " + factor +
+                      " times the scale " + (across ? "upwards" : "across"));
+    }
+}
+
+// The point lists: one polyline each, a dot on every point.
+void lists(const picture& pic, const layout& lay, writer& w)
+{
+    for (std::size_t i = 0; i < pic.lists.size(); ++i) {
+        const point_list& l = pic.lists[i];
+        const std::string colour = colour_of(i);
+        w.open("g", {{"class", "list"}, {"fill", colour}});
+        w.element("title", {}, l.label);
+        std::string points;
+        for (const dot& d : l.dots) {
+            if (!points.empty()) {
+                points += ' ';
+            }
+            points += num(lay.sx(d.h)) + "," + num(lay.sy(d.v));
+        }
+        w.element("polyline", {{"points", std::move(points)},
+                               {"fill", "none"},
+                               {"stroke", colour},
+                               {"stroke-width", "2"},
+                               {"stroke-linejoin", "round"}});
+        for (const dot& d : l.dots) {
+            w.element("circle", {{"cx", num(lay.sx(d.h))}, {"cy", num(lay.sy(d.v))}, {"r", "3.2"}});
+        }
+        w.close("g");
+    }
+}
+
+// The start point hp1 as a ring and the initial tangent as an arrow.
+void start(const picture& pic, const layout& lay, writer& w)
+{
+    const double arrow = 70.0;
+    const double sx = lay.sx(pic.hp1.h), sy = lay.sy(pic.hp1.v);
+    const std::string x2 = num(sx + lay.th * arrow), y2 = num(sy + lay.tv * arrow);
+    // A white edge keeps the arrow visible where it runs along a curve.
+    w.element("line", {{"x1", num(sx)},
+                       {"y1", num(sy)},
+                       {"x2", x2},
+                       {"y2", y2},
+                       {"stroke", "#fff"},
+                       {"stroke-width", "6"},
+                       {"stroke-opacity", "0.85"}});
+    w.element("line", {{"class", "tangent"},
+                       {"x1", num(sx)},
+                       {"y1", num(sy)},
+                       {"x2", x2},
+                       {"y2", y2},
+                       {"stroke", "#000"},
+                       {"stroke-width", "2.2"},
+                       {"marker-end", "url(#head)"}});
+    w.element("circle", {{"class", "start"},
+                         {"cx", num(sx)},
+                         {"cy", num(sy)},
+                         {"r", "6.5"},
+                         {"fill", "none"},
+                         {"stroke", "#000"},
+                         {"stroke-width", "2"}});
+}
+
+// The legend: the lists, the start point and the tangent; then the axes of
+// the drawing frame and the turn from x towards y, which is clockwise in
+// this orientation.
+void legend(const picture& pic, const layout& lay, writer& w)
+{
+    const double lx = lay.legend_x;
+    double ly = lay.top + 8.0;
+    const auto entry = [&](const std::string& text) {
+        w.element("text", {{"x", num(lx + 38)}, {"y", num(ly + 4.5)}}, text);
+        ly += 24.0;
+    };
+    w.open("g", {{"class", "legend"}});
+    for (std::size_t i = 0; i < pic.lists.size(); ++i) {
+        const std::string colour = colour_of(i);
+        w.element("line", {{"x1", num(lx)},
+                           {"y1", num(ly)},
+                           {"x2", num(lx + 28)},
+                           {"y2", num(ly)},
+                           {"stroke", colour},
+                           {"stroke-width", "2"}});
+        w.element("circle", {{"cx", num(lx + 14)}, {"cy", num(ly)}, {"r", "3.2"}, {"fill", colour}});
+        entry(pic.lists[i].label);
+    }
+    ly += 6.0;
+    w.element("circle", {{"cx", num(lx + 14)},
+                         {"cy", num(ly)},
+                         {"r", "6.5"},
+                         {"fill", "none"},
+                         {"stroke", "#000"},
+                         {"stroke-width", "2"}});
+    entry("start point hp1");
+    w.element("line", {{"x1", num(lx)},
+                       {"y1", num(ly)},
+                       {"x2", num(lx + 28)},
+                       {"y2", num(ly)},
+                       {"stroke", "#000"},
+                       {"stroke-width", "2.2"},
+                       {"marker-end", "url(#head)"}});
+    const double last_row = ly;
+    entry("initial tangent, hp1 to hp2");
+
+    const double cx = lx + 30.0, cy = last_row + 100.0, r = 46.0;
+    const auto on_circle = [&](double a) { return num(cx + r * std::sin(a)) + "," + num(cy - r * std::cos(a)); };
+    w.open("g", {{"class", "axes"}, {"stroke", "#000"}, {"stroke-width", "1.4"}, {"fill", "none"}});
+    w.element("line", {{"x1", num(cx)}, {"y1", num(cy)}, {"x2", num(cx)}, {"y2", num(cy - r - 14)},
+                       {"marker-end", "url(#head)"}});
+    w.element("line", {{"x1", num(cx)}, {"y1", num(cy)}, {"x2", num(cx + r + 14)}, {"y2", num(cy)},
+                       {"marker-end", "url(#head)"}});
+    std::string arc = "M";
+    arc += on_circle(0.35) + " A" + num(r) + "," + num(r) + " 0 0 1 " + on_circle(1.25);
+    w.element("path", {{"d", arc},
+                       {"stroke", "#c0392b"},
+                       {"marker-end", "url(#head)"}});
+    w.close("g");
+    w.element("text", {{"x", num(cx - 14)}, {"y", num(cy - r - 18)}}, "x");
+    w.element("text", {{"x", num(cx + r + 18)}, {"y", num(cy + 5)}}, "y");
+    w.element("text", {{"x", num(cx + r * 0.78 + 6)}, {"y", num(cy - r * 0.78 - 4)}, {"fill", "#c0392b"}},
+              "+90\u00b0");
+    w.element("text", {{"x", num(lx)}, {"y", num(cy + 26)}, {"font-size", "12"}}, "angles turn from x towards y:");
+    w.element("text", {{"x", num(lx)}, {"y", num(cy + 42)}, {"font-size", "12"}}, "clockwise in this view");
+    w.close("g");
+}
+
+}  // namespace
+
+void draw(const picture& pic, const layout& lay, writer& w)
+{
+    header(pic, lay, w);
+    grid(lay, w);
+    lists(pic, lay, w);
+    start(pic, lay, w);
+    legend(pic, lay, w);
+    w.close("svg");
+}
+
+}  // namespace svg

@@ -1,0 +1,215 @@
+#include "svg/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace svg {
+
+namespace {
+
+constexpr double pad = 14.0;         // pixels between the points and the frame
+constexpr double long_side = 560.0;  // pixels of the longer side of the points
+constexpr double narrowest = 160.0;  // a narrower side gets widened ...
+constexpr double widened = 280.0;    // ... towards this many pixels
+constexpr int max_ticks = 40;
+
+struct bounds {
+    double hmin, hmax, vmin, vmax;
+};
+
+// The lists and hp1 (hp2 only gives the direction and may lie far away).
+bounds bounds_of(const picture& pic)
+{
+    bounds b{pic.hp1.h, pic.hp1.h, pic.hp1.v, pic.hp1.v};
+    for (const auto& l : pic.lists) {
+        for (const auto& d : l.dots) {
+            b.hmin = std::min(b.hmin, d.h);
+            b.hmax = std::max(b.hmax, d.h);
+            b.vmin = std::min(b.vmin, d.v);
+            b.vmax = std::max(b.vmax, d.v);
+        }
+    }
+    return b;
+}
+
+// The extent of the data along one axis.
+struct extent {
+    double mid;     // the middle of the points
+    double spread;  // hi - lo, infinite when it overflows
+    double least;   // the least spread that can be drawn here
+};
+
+extent extent_of(double lo, double hi)
+{
+    const double spread = hi - lo;
+    const double least = std::max(min_spread, std::max(std::fabs(lo), std::fabs(hi)) * min_relative_spread);
+    return {lo + spread / 2.0, spread, least};
+}
+
+std::vector<tick> across_ticks(const layout& lay)
+{
+    std::vector<tick> out;
+    const round_number s = round_step(90.0 / lay.kh);
+    const double n0 = std::ceil(lay.hmin / s.value);
+    for (int i = 0; i < max_ticks; ++i) {
+        const double at = lay.sx((n0 + i) * s.value);
+        if (at > lay.left + lay.pw + 1e-9) {
+            break;
+        }
+        out.push_back({at, tick_label(static_cast<std::int64_t>(n0) + i, s)});
+    }
+    return out;
+}
+
+std::vector<tick> upward_ticks(const layout& lay)
+{
+    std::vector<tick> out;
+    const round_number s = round_step(70.0 / lay.kv);
+    const double n0 = std::floor(lay.vmax / s.value);
+    for (int i = 0; i < max_ticks; ++i) {
+        const double at = lay.sy((n0 - i) * s.value);
+        if (at > lay.top + lay.ph + 1e-9) {
+            break;
+        }
+        out.push_back({at, tick_label(static_cast<std::int64_t>(n0) - i, s)});
+    }
+    return out;
+}
+
+}  // namespace
+
+round_number round_step(double raw)
+{
+    int e = static_cast<int>(std::floor(std::log10(raw)));
+    for (const int m : {1, 2, 5, 10}) {
+        if (m * std::pow(10.0, e) >= raw * (1 - 1e-12)) {
+            if (m == 10) {
+                ++e;
+                return {1, e, std::pow(10.0, e)};
+            }
+            return {m, e, m * std::pow(10.0, e)};
+        }
+    }
+    return {1, e + 1, std::pow(10.0, e + 1)};
+}
+
+double round_floor(double raw)
+{
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double best = mag;
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * mag <= raw * (1 + 1e-12)) {
+            best = m * mag;
+        }
+    }
+    return best;
+}
+
+std::string tick_label(std::int64_t n, round_number s)
+{
+    const std::int64_t whole = n * s.m;
+    if (whole == 0) {
+        return s.e < 0 && s.e >= -6 ? "0." + std::string(static_cast<std::size_t>(-s.e), '0') : "0";
+    }
+    std::string digits = std::to_string(whole < 0 ? -whole : whole);
+    const std::string sign = whole < 0 ? "-" : "";
+    const int ndigits = static_cast<int>(digits.size());
+    if (s.e >= -6 && ndigits + s.e <= 15) {
+        if (s.e >= 0) {
+            return sign + digits + std::string(static_cast<std::size_t>(s.e), '0');
+        }
+        const std::size_t decimals = static_cast<std::size_t>(-s.e);
+        if (digits.size() <= decimals) {
+            digits.insert(0, decimals + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - decimals, 1, '.');
+        return sign + digits;
+    }
+    const std::string mantissa = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
+    return sign + mantissa + "e" + std::to_string(ndigits - 1 + s.e);
+}
+
+std::optional<layout> lay_out(const picture& pic)
+{
+    const bounds b = bounds_of(pic);
+    const extent eh = extent_of(b.hmin, b.hmax);
+    const extent ev = extent_of(b.vmin, b.vmax);
+    if (!std::isfinite(eh.spread) || !std::isfinite(ev.spread)) {
+        return std::nullopt;
+    }
+    // A spread too small to draw shows as a point; an axis along which the
+    // points do not spread gets the other axis's spread.
+    const bool show_h = eh.spread >= eh.least;
+    const bool show_v = ev.spread >= ev.least;
+    double dh = eh.spread;
+    double dv = ev.spread;
+    if (!show_h && !show_v) {
+        dh = dv = std::max({1.0, eh.least, ev.least});
+    } else if (!show_h) {
+        dh = std::max(dv, eh.least);
+    } else if (!show_v) {
+        dv = std::max(dh, ev.least);
+    }
+
+    // One scale for both axes, the longer side long_side pixels, unless that
+    // makes the narrow side narrower than narrowest: then the narrow axis
+    // gets a round multiple of that scale, bringing it towards widened.
+    layout lay{};
+    const double k = long_side / std::max(dh, dv);
+    const double ratio = std::max(dh, dv) / std::min(dh, dv);  // may be infinite
+    lay.kh = lay.kv = k;
+    lay.stretch = 1.0;
+    if (!pic.equal && long_side / ratio < narrowest) {
+        lay.stretch = round_floor(std::min(ratio * widened / long_side, 1e300));
+        if (dh < dv) {
+            lay.kh = k * lay.stretch;
+        } else {
+            lay.kv = k * lay.stretch;
+        }
+    }
+    lay.pw = dh * lay.kh + 2 * pad;
+    lay.ph = dv * lay.kv + 2 * pad;
+    lay.hmin = eh.mid - dh / 2.0 - pad / lay.kh;
+    lay.vmax = ev.mid + dv / 2.0 + pad / lay.kv;
+    const double hmax = lay.hmin + lay.pw / lay.kh;
+    const double vmin = lay.vmax - lay.ph / lay.kv;
+    // With spreads of at least min_relative_spread of the coordinates, a
+    // tick step (a sixth of the plot or more) is at least 1e-13 of them, so
+    // the tick numbers stay far below 2^53, where doubles count integers.
+    if (!std::isfinite(hmax - lay.hmin) || !std::isfinite(lay.vmax - vmin)) {
+        return std::nullopt;
+    }
+
+    lay.left = 78.0;
+    lay.top = pic.title.empty() ? 20.0 : 48.0;
+    lay.legend_x = lay.left + lay.pw + 26.0;
+    lay.width = lay.legend_x + 230.0;
+    lay.height =
+        std::max(lay.top + lay.ph + 62.0, lay.top + 300.0 + 38.0 * static_cast<double>(pic.lists.size()));
+    lay.hticks = across_ticks(lay);
+    lay.vticks = upward_ticks(lay);
+
+    // The direction of the initial tangent as the tool takes it: from hp1
+    // towards hp2, the x axis when they coincide.  Halved where the
+    // difference overflows, and brought near 1 before it is scaled.
+    double ah = pic.hp2.h - pic.hp1.h;
+    double av = pic.hp2.v - pic.hp1.v;
+    if (!std::isfinite(ah) || !std::isfinite(av)) {
+        ah = pic.hp2.h / 2.0 - pic.hp1.h / 2.0;
+        av = pic.hp2.v / 2.0 - pic.hp1.v / 2.0;
+    }
+    const double big = std::max(std::fabs(ah), std::fabs(av));
+    if (big == 0.0) {
+        ah = 0.0;
+        av = 1.0;
+    } else {
+        ah = ah / big * lay.kh;
+        av = av / big * lay.kv;
+    }
+    const double len = std::hypot(ah, av);
+    lay.th = ah / len;
+    lay.tv = -av / len;
+    return lay;
+}
+
+}  // namespace svg

@@ -1,0 +1,66 @@
+// Where everything of the picture goes: the scale of each axis, the frame
+// of the plot, the ticks with their labels and the direction of the
+// initial tangent, computed once from the points.
+#ifndef CLOTHOID_SVG_LAYOUT_H
+#define CLOTHOID_SVG_LAYOUT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "svg/picture.h"
+
+namespace svg {
+
+// A round number m times ten to the power e, m being 1, 2 or 5.
+struct round_number {
+    int m;
+    int e;
+    double value;
+};
+
+// The smallest round number at least raw (positive and finite).
+round_number round_step(double raw);
+
+// The largest round number at most raw (at least 1).
+double round_floor(double raw);
+
+// n times the step s, written out exactly with as many decimals as s has:
+// neighbouring ticks never get the same label.  Large and small values are
+// written with an exponent ("1.000000000005e300").
+std::string tick_label(std::int64_t n, round_number s);
+
+struct tick {
+    double at;  // pixel position along its axis
+    std::string label;
+};
+
+// Spreads below this fraction of the coordinates' size, or below
+// min_spread drawing units, are not resolved by a double well enough to
+// be drawn or labelled: such points are drawn as one point.
+inline constexpr double min_relative_spread = 1e-12;
+inline constexpr double min_spread = 1e-100;
+
+struct layout {
+    double hmin, vmax;     // data at the top left corner of the plot
+    double kh, kv;         // pixels per drawing unit across and upwards
+    double left, top;      // pixel position of the plot's top left corner
+    double pw, ph;         // pixel size of the plot
+    double width, height;  // pixel size of the whole picture
+    double legend_x;       // left edge of the legend
+    double stretch;        // how many times one axis is widened, or 1
+    std::vector<tick> hticks, vticks;
+    double th, tv;         // unit vector of the initial tangent, in pixels (tv downwards)
+
+    double sx(double h) const { return left + (h - hmin) * kh; }
+    double sy(double v) const { return top + (vmax - v) * kv; }
+};
+
+// The layout of pic, or nothing when its points lie so far apart that the
+// frame around them leaves the range of a double.
+std::optional<layout> lay_out(const picture& pic);
+
+}  // namespace svg
+
+#endif

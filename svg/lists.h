@@ -1,0 +1,61 @@
+// Reading point lists: files of lines "pt Y X", such as the tool's
+// temp.txt.  Memory stays bounded by the number of points, whatever the
+// length of a line: a line is only looked at up to its first three tokens.
+#ifndef CLOTHOID_SVG_LISTS_H
+#define CLOTHOID_SVG_LISTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "svg/picture.h"
+
+namespace svg {
+
+// Takes the bytes of a point list as they come, in any chunks.  Lines end
+// at a line feed; tokens are runs of characters other than space, \t, \v,
+// \f and \r.  A line whose first token is "pt" gives a point from its next
+// two tokens, read as numbers; other lines are skipped.
+class list_reader {
+public:
+    // The longest number token taken.
+    static constexpr std::size_t token_max = 1000;
+
+    // Takes the next n bytes.  Returns false once a fault is found; later
+    // bytes are not looked at.
+    bool feed(const char* p, std::size_t n);
+
+    // Ends the list: handles the last line, also without a line feed.
+    void finish();
+
+    // The fault found, "" when none; finish() finds a list without points.
+    const std::string& fault() const { return fault_; }
+    std::vector<dot>& dots() { return dots_; }
+
+private:
+    void put(char c);
+    void end_token();
+    void end_line();
+
+    std::vector<dot> dots_;
+    std::string fault_;
+    std::uint64_t line_ = 1;
+    int token_ = 0;          // tokens ended on this line
+    bool in_token_ = false;
+    bool skip_ = false;      // the rest of the line does not matter
+    std::string keyword_;    // up to three bytes of the first token
+    std::string text_;       // the number token being read
+    bool too_long_ = false;  // a number token longer than token_max
+    bool overflow_ = false;  // a number beyond the range of a double
+    double y_ = 0.0;
+    double x_ = 0.0;
+};
+
+// Reads the point list in the file path (not a directory) into dots.
+// Returns "" or a message naming the file and the fault.
+std::string read_list(const std::string& path, std::vector<dot>& dots);
+
+}  // namespace svg
+
+#endif

@@ -1,0 +1,89 @@
+#include "svg/writer.h"
+
+#include "svg/text.h"
+
+namespace svg {
+
+std::string num(double v)
+{
+    // The C locale: the program never changes it.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+void writer::element(std::string_view name, std::initializer_list<attr> attrs, std::string_view text)
+{
+    start_tag(name, attrs);
+    if (text.empty()) {
+        buf_ += "/>\n";
+    } else {
+        buf_ += '>';
+        buf_ += xml_text(text);
+        buf_ += "</";
+        buf_ += name;
+        buf_ += ">\n";
+    }
+    spill();
+}
+
+void writer::open(std::string_view name, std::initializer_list<attr> attrs)
+{
+    start_tag(name, attrs);
+    buf_ += ">\n";
+    spill();
+}
+
+void writer::close(std::string_view name)
+{
+    buf_ += "</";
+    buf_ += name;
+    buf_ += ">\n";
+    spill();
+}
+
+void writer::raw(std::string_view s)
+{
+    buf_ += s;
+    spill();
+}
+
+bool writer::finish()
+{
+    if (out_ != nullptr) {
+        if (ok_ && !buf_.empty()) {
+            ok_ = std::fwrite(buf_.data(), 1, buf_.size(), out_) == buf_.size();
+        }
+        buf_.clear();
+        ok_ = std::fflush(out_) == 0 && ok_;
+    }
+    return ok_;
+}
+
+void writer::start_tag(std::string_view name, std::initializer_list<attr> attrs)
+{
+    buf_ += '<';
+    buf_ += name;
+    for (const attr& a : attrs) {
+        buf_ += ' ';
+        buf_ += a.name;
+        buf_ += "=\"";
+        buf_ += xml_text(a.value);
+        buf_ += '"';
+    }
+}
+
+// Hands the text on in pieces of some 64 KiB; after a failed write the rest
+// is dropped.
+void writer::spill()
+{
+    if (out_ == nullptr || buf_.size() < (std::size_t{1} << 16)) {
+        return;
+    }
+    if (ok_) {
+        ok_ = std::fwrite(buf_.data(), 1, buf_.size(), out_) == buf_.size();
+    }
+    buf_.clear();
+}
+
+}  // namespace svg

@@ -1,0 +1,49 @@
+// Writing SVG: elements with their attributes, buffered onto a file.
+#ifndef CLOTHOID_SVG_WRITER_H
+#define CLOTHOID_SVG_WRITER_H
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace svg {
+
+struct attr {
+    std::string_view name;
+    std::string value;  // any text: written as XML allows it
+};
+
+// A pixel coordinate or size, to two decimals.
+std::string num(double v);
+
+class writer {
+public:
+    // Writes onto out; without one (nullptr) keeps the text, for text().
+    explicit writer(std::FILE* out) : out_(out) {}
+
+    // <name a="v" ...>text</name>, or <name a="v" .../> without text, on a
+    // line of its own.
+    void element(std::string_view name, std::initializer_list<attr> attrs, std::string_view text = {});
+    // <name a="v" ...> and </name>, around the elements written between.
+    void open(std::string_view name, std::initializer_list<attr> attrs = {});
+    void close(std::string_view name);
+    // Text written as it is: the XML declaration and fixed markup.
+    void raw(std::string_view s);
+
+    // Writes what is left; false when any write failed.
+    bool finish();
+    const std::string& text() const { return buf_; }
+
+private:
+    void start_tag(std::string_view name, std::initializer_list<attr> attrs);
+    void spill();
+
+    std::FILE* out_;
+    std::string buf_;
+    bool ok_ = true;
+};
+
+}  // namespace svg
+
+#endif
