@@ -51,7 +51,7 @@ std::ostream& operator<<(std::ostream& os, const pola_case& c)
 
 class pola_table : public testing::TestWithParam<pola_case> {};
 
-TEST_P(pola_table, writes_all_four_fields_and_returns_the_angle)
+TEST_P(pola_table, fills_all_four_fields)
 {
     const pola_case& c = GetParam();
     fill_pol(sentinel);
