@@ -108,11 +108,11 @@ loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& 
     return end;
 }
 
-// One thread adds up the stations chunk by chunk, the workers place and
-// format the chunks, and the calling thread writes them in order.  A ring
-// of chunks bounds the memory: a chunk is filled again only after it has
+// The calling thread adds up the stations chunk by chunk and writes the
+// chunks in order; the workers place and format them in between.  A ring
+// of chunks bounds the memory: a chunk is filled again right after it has
 // been written.  Once the writer stops (a station whose point is not
-// finite, a failed write, the last chunk), the others stop too.
+// finite, a failed write, the last chunk), the workers stop too.
 loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
 {
     const std::size_t slots = 2 * static_cast<std::size_t>(how.workers) + 2;
@@ -123,41 +123,17 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     }
     std::vector<bool> done(slots, false);  // placed and formatted, not yet written
     std::mutex m;
-    std::condition_variable to_sum;    // a chunk has been written: it can be filled again
-    std::condition_variable to_work;   // a chunk has been filled, or the stations have ended
-    std::condition_variable to_write;  // a chunk has been formatted, or the stations have ended
-    std::size_t summed = 0;    // chunks filled with stations
-    std::size_t claimed = 0;   // chunks taken by a worker
-    std::size_t released = 0;  // chunks written
-    bool ended = false;        // no stations left
-    bool stop = false;         // the writer needs no more chunks
+    std::condition_variable to_work;   // a chunk has been filled, or the run is over
+    std::condition_variable to_write;  // a chunk has been formatted
+    std::size_t summed = 0;            // chunks filled with stations
+    std::size_t claimed = 0;           // chunks taken by a worker
+    bool over = false;                 // no more chunks will be filled
 
-    auto sum = [&] {
-        std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            to_sum.wait(lock, [&] { return stop || summed - released < slots; });
-            if (stop) {
-                return;
-            }
-            chunk& c = ring[summed % slots];
-            lock.unlock();
-            const bool more = c.fill(st, how.chunk);
-            lock.lock();
-            if (!more) {
-                ended = true;
-                to_work.notify_all();
-                to_write.notify_one();
-                return;
-            }
-            ++summed;
-            to_work.notify_one();
-        }
-    };
     auto work = [&] {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            to_work.wait(lock, [&] { return stop || ended || claimed < summed; });
-            if (stop || claimed == summed) {
+            to_work.wait(lock, [&] { return over || claimed < summed; });
+            if (claimed == summed) {
                 return;
             }
             const std::size_t i = claimed++ % slots;
@@ -168,36 +144,56 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             to_write.notify_one();
         }
     };
+    // Fills the chunks of the slots from summed on up to the written
+    // chunk n (all, at the start) with the next stations, and wakes the
+    // workers once for all of them; at the end of the stations, the run is
+    // over.  Only this thread fills, so summed changes under it only here.
+    auto refill = [&](std::size_t n) {
+        std::size_t filled = summed;
+        bool more = true;
+        while (more && filled < n + slots) {
+            more = ring[filled % slots].fill(st, how.chunk);
+            filled += more ? 1 : 0;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            summed = filled;
+            over = !more;
+        }
+        to_work.notify_all();
+    };
 
     std::vector<std::thread> threads;
-    threads.emplace_back(sum);
     for (int k = 0; k < how.workers; ++k) {
         threads.emplace_back(work);
     }
-
+    refill(0);
     loop_end end = {0, std::nullopt};
     for (std::size_t n = 0;; ++n) {
         const std::size_t i = n % slots;
-        std::unique_lock<std::mutex> lock(m);
-        to_write.wait(lock, [&] { return done[i] || (ended && n == summed); });
-        if (!done[i]) {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            to_write.wait(lock, [&] { return done[i] || n == summed; });
+            if (!done[i]) {
+                break;  // every chunk has been written
+            }
+            done[i] = false;
+        }
+        if (!ring[i].write(out, end)) {
             break;
         }
-        lock.unlock();
-        const bool more = ring[i].write(out, end);
-        lock.lock();
-        done[i] = false;
-        ++released;
-        to_sum.notify_one();
-        if (!more) {
-            break;
+        // The slots are filled again once there are as many free as
+        // workers: each waking of the workers costs this thread a system
+        // call, and so it wakes them once for several chunks.
+        const std::size_t in_flight = summed - (n + 1);
+        if (!over && slots - in_flight >= static_cast<std::size_t>(how.workers)) {
+            refill(n + 1);
         }
     }
     {
         const std::lock_guard<std::mutex> lock(m);
-        stop = true;
+        over = true;
     }
-    to_sum.notify_all();
     to_work.notify_all();
     for (std::thread& t : threads) {
         t.join();
