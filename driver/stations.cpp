@@ -205,7 +205,12 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
 
 spread spread_for(double n)
 {
-    if (!(n >= threaded_from)) {
+#ifdef CLOTHOID_ONE_THREAD
+    const bool one_thread = true;  // built with CLOTHOID_THREADS=OFF
+#else
+    const bool one_thread = false;
+#endif
+    if (one_thread || !(n >= threaded_from)) {
         return {0, chunk_lines};
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
