@@ -52,12 +52,12 @@ double at_tangent(double t)
 }
 
 // Stations of every kind the evaluation tells apart: 0 of either sign (the
-// degenerate case), no term added (t/3 <= 1e-8), a few terms, the longest
+// degenerate case), a tiny one whose tangent angle is no normal double, no term added (t/3 <= 1e-8), a few terms, the longest
 // series (t just below 20), the continued fraction beyond 20, a term that
 // overflows (t near 710), an infinite and a NaN station, negative stations.
 std::vector<double> special_stations()
 {
-    std::vector<double> l = {0.0, -0.0, 1e-5, -1e-5, at_tangent(3e-8), at_tangent(0.01), at_tangent(0.5),
+    std::vector<double> l = {0.0, -0.0, 1e-300, 1e-5, -1e-5, at_tangent(3e-8), at_tangent(0.01), at_tangent(0.5),
                              at_tangent(2.0), at_tangent(19.999), at_tangent(20.0), -at_tangent(20.0),
                              std::nextafter(at_tangent(20.0), inf), at_tangent(25.0), at_tangent(700.0),
                              at_tangent(715.0), at_tangent(1e6), inf, -inf, nan, -at_tangent(5.0)};
@@ -68,7 +68,7 @@ std::vector<double> special_stations()
 // it works out on its own, or a step done in another order, shows here.
 TEST(evaluate, same_bits_as_clothoid)
 {
-    for (const double a : {10.0, -10.0, 1e-3, 1e120}) {
+    for (const double a : {10.0, -10.0, 1e-3, 1e120, 1e-170}) {
         for (const double l : special_stations()) {
             const cloth_point p = clothoid::evaluate(a, l);
             const double r = clothoid::clothoid(a, l);
@@ -116,7 +116,8 @@ void expect_lockstep_same(double a, const std::vector<double>& l, int n)
 TEST(lockstep, every_lane_count_same_bits_as_evaluate)
 {
     const std::vector<double> special = special_stations();
-    for (const double a : {10.0, -10.0, 0.0}) {
+    // 1e-170: a^2 below the normal doubles, the tangent angle from |l|/|a|.
+    for (const double a : {10.0, -10.0, 0.0, 1e-170}) {
         for (int n = 1; n <= lockstep; ++n) {
             for (std::size_t shift = 0; shift < static_cast<std::size_t>(n); ++shift) {
                 std::vector<double> l(shift, at_tangent(7.0));
