@@ -168,7 +168,7 @@ TEST(stations, full_disk_ends_the_loop)
     const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
     for (const spread how : spreads) {
         if (how.chunk < 7) {
-            continue;  // over a MiB in chunks of one line: slow, and no other ending
+            continue;  // over a MiB in chunks of one line takes long; chunk sizes 7 and up cover the ending
         }
         driver::point_writer out;
         ASSERT_TRUE(out.open("/dev/full"));
