@@ -2,9 +2,11 @@
 # Hardening checks, called by .ci/run after the plain build and tests:
 # 1. the whole test suite built with AddressSanitizer and
 #    UndefinedBehaviorSanitizer (build-asan),
-# 2. the end-to-end tests with the tool under valgrind's memcheck
+# 2. the test suite built with ThreadSanitizer (build-tsan): the station
+#    loop's worker threads,
+# 3. the end-to-end tests with the tool under valgrind's memcheck
 #    (build-valgrind),
-# 3. each libFuzzer target for FUZZ_SECONDS (default 45) seconds, all four at
+# 4. each libFuzzer target for FUZZ_SECONDS (default 45) seconds, all four at
 #    once (build-fuzz, clang).
 # Installs clang, its libFuzzer runtime and valgrind when they are missing.
 set -euo pipefail
@@ -47,6 +49,14 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCLOTHOID_SANITIZE=ON
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== tests under ThreadSanitizer"
+# Every target instrumented through the flags; the installed library's
+# consumer is built without them and so left out.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCLOTHOID_STATIC_RUNTIME=OFF
+cmake --build build-tsan
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E '^install_and_consume$'
 
 echo "== end-to-end tests under valgrind memcheck"
 cmake -S . -B build-valgrind -G Ninja -DCLOTHOID_VALGRIND=ON

@@ -8,9 +8,17 @@
 # and the peak resident set; the 10-point run is timed as the mean of a
 # series of runs, next to the mean of as many "clothoid --version".
 #
+# Then the floor: in one alternated run (RUNS rounds of each program in
+# turn) the easy run (A = 100, L 0 to 100, pitch 0.0001) and the hard one
+# (A = 10, L 0 to 63.245, pitch 0.000063245, tangent angles up to 20),
+# each by the tool, by the tool built with CLOTHOID_THREADS=OFF (one
+# thread) and by bench/write_floor.cpp, which only writes as many bytes in
+# pieces of 1 MiB; prints the medians and the ratios to the floor.
+#
 #   bench/e2e.sh [BUILD_DIR] [RUNS]      (defaults: build-release, 5)
 #
-# Needs bash, cmake, ninja, GNU time at /usr/bin/time and awk.
+# Needs bash, cmake, ninja, a C++ compiler (c++ or $CXX), GNU time at
+# /usr/bin/time and awk.
 set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +30,12 @@ case $build in /*) ;; *) build=$src/$build ;; esac
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF >/dev/null
 cmake --build "$build" --target clothoid >/dev/null
 tool=$build/clothoid
+cmake -S "$src" -B "$build-one-thread" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF \
+    -DCLOTHOID_THREADS=OFF >/dev/null
+cmake --build "$build-one-thread" --target clothoid >/dev/null
+one=$build-one-thread/clothoid
+${CXX:-c++} -O2 -std=c++17 -o "$build/write_floor" "$src/bench/write_floor.cpp"
+floor=$build/write_floor
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,3 +85,39 @@ done
 "$tool" ref.txt 100 0 100 12 1
 echo "start-up, mean of $series runs: 10 points $(mean "$tool" ref.txt 100 0 100 12 1) s," \
     "clothoid --version $(mean "$tool" --version) s"
+
+# The floor, alternated: tool, one thread, write floor, for each run in turn.
+cases=("easy 100 0 100 0.0001" "hard 10 0 63.245 0.000063245")
+for c in "${cases[@]}"; do
+    set -- $c
+    "$tool" ref.txt "$2" "$3" "$4" "$5" 1
+    wc -c <temp.txt >"$work/bytes.$1"
+    : >"$work/t.$1.tool"
+    : >"$work/t.$1.one"
+    : >"$work/t.$1.floor"
+done
+timed() {
+    local start end
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+}
+for ((r = 0; r < runs; ++r)); do
+    for c in "${cases[@]}"; do
+        set -- $c
+        timed "$tool" ref.txt "$2" "$3" "$4" "$5" 1 >>"$work/t.$1.tool"
+        timed "$one" ref.txt "$2" "$3" "$4" "$5" 1 >>"$work/t.$1.one"
+        timed "$floor" "$(cat "$work/bytes.$1")" >>"$work/t.$1.floor"
+    done
+done
+median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
+echo
+echo "against the write floor, medians of $runs alternated runs, $(nproc 2>/dev/null || echo '?') cores:"
+printf '%-5s %10s %12s %10s %8s %12s\n' run tool_s one_thread_s floor_s ratio ratio_1_thr
+for c in "${cases[@]}"; do
+    set -- $c
+    awk -v name="$1" -v t="$(median "$work/t.$1.tool")" -v o="$(median "$work/t.$1.one")" \
+        -v f="$(median "$work/t.$1.floor")" \
+        'BEGIN { printf "%-5s %10.4f %12.4f %10.4f %8.2f %12.2f\n", name, t, o, f, t / f, o / f }'
+done

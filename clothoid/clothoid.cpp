@@ -14,6 +14,75 @@ namespace {
 // magnitude 1e-8 or less has been added.
 constexpr double eps = 1e-8;
 
+// The loop goes on while the term formed last is above the threshold and
+// finite: an infinite z would otherwise stay above the threshold for ever.
+bool going(double z)
+{
+    return std::fabs(z) > eps && std::fabs(z) <= std::numeric_limits<double>::max();
+}
+
+// The factors of the term formed with counter k, in 16-bit arithmetic.
+struct factors {
+    double c1;  // 2k + 1
+    double c3;  // 2k + 3
+    double c0;  // k + 1
+};
+
+factors factors_of(std::int16_t k)
+{
+    return {static_cast<double>(static_cast<std::int16_t>(2 * k + 1)),
+            static_cast<double>(static_cast<std::int16_t>(2 * k + 3)),
+            static_cast<double>(static_cast<std::int16_t>(k + 1))};
+}
+
+// What the sums of a call are taken for: the radius a^2/l, the tangent
+// angle t, ul = |l|/|a| and the scale sign(a) |l|.  For a and l not 0.
+struct setup {
+    double r;
+    double t;
+    double ul;
+    double scale;
+};
+
+setup setup_of(double a, double l)
+{
+    const double r = (a * a) / l;
+    double t = (l / 2.0) / r;
+    double ul = std::sqrt(2.0 * std::fabs(t));
+    double scale = a * ul;
+    if (!std::isnormal(a * a) || !std::isnormal(r) || !std::isnormal(t)) {
+        // a*a, the radius or t has lost digits below the normal doubles (or
+        // left their range): the tangent angle from |l|/|a| unsquared, and the
+        // scale from l itself, where sqrt(2t) would lose it with t.  At an
+        // infinite or NaN angle the point stays lost, as it was.
+        ul = std::fabs(l / a);
+        t = (ul * ul) / 2.0;
+        scale = std::isfinite(t) ? std::copysign(std::fabs(l), a) : a * t;
+    }
+    return {r, t, ul, scale};
+}
+
+// The point from the normalised sums: L times X/L and Y/L, in drawing units.
+cloth_point scaled(const setup& s, double x, double y)
+{
+    return {s.r, s.t, (s.scale * x) * 1000.0, (s.scale * y) * 1000.0};
+}
+
+// The point of a call: the sums of its tangent angle, scaled.  Up to the
+// series limit the series decides every bit of the point; a NaN t goes
+// there too and comes back as a NaN point.
+cloth_point point_of(const setup& s)
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (s.t > series_limit) {
+        fresnel_sums(s.t, &x, &y);
+    } else {
+        series_sums(s.t, &x, &y);
+    }
+    return scaled(s, x, y);
+}
+
 }  // namespace
 
 // One stream of terms in t^m, m = 2, 3, ..., even powers to x and odd
@@ -25,13 +94,9 @@ int series_sums(double t, double* xs, double* ys)
     double z = -y;
     std::int16_t k = 1;
     std::int16_t sw = 0;
-    // The second test ends the loop once a term has overflowed: an infinite
-    // z would otherwise stay above the threshold for ever.
-    while (std::fabs(z) > eps && std::fabs(z) <= std::numeric_limits<double>::max()) {
-        const auto c1 = static_cast<std::int16_t>(2 * k + 1);
-        const auto c3 = static_cast<std::int16_t>(2 * k + 3);
-        const auto c0 = static_cast<std::int16_t>(k + 1);
-        z = (((static_cast<double>(c1) * t) * z) / static_cast<double>(c3)) / static_cast<double>(c0);
+    while (going(z)) {
+        const factors c = factors_of(k);
+        z = (((c.c1 * t) * z) / c.c3) / c.c0;
         if (sw == 0) {
             x = x + z;
             sw = 1;
@@ -47,10 +112,91 @@ int series_sums(double t, double* xs, double* ys)
     return k - 1;
 }
 
-double clothoid(double a, double l)
+cloth_point evaluate(double a, double l)
 {
     // Both tested, not their product: a*l underflows to 0 for a tiny a and l
     // whose point is still there to compute.
+    if (a == 0.0 || l == 0.0) {
+        return {0.0, 0.0, 0.0, 0.0};
+    }
+    return point_of(setup_of(a, l));
+}
+
+namespace {
+
+// One pass of series_sums in every lane: the term of counter k formed
+// where the last term is still above the threshold and added to s (x for
+// an even power, y for an odd one), the same operations in the same order
+// as the scalar loop.  A lane that has reached the threshold keeps its sums
+// and its last term, and so keeps failing the test.  Returns whether any
+// lane took a term.  Written without branches, so that the compiler can
+// turn each loop over the lanes into vector arithmetic.
+template <bool to_y>
+bool pass(std::int16_t k, const double (&t)[lockstep], double (&z)[lockstep], double (&s)[lockstep])
+{
+    const factors c = factors_of(k);
+    bool any = false;
+    for (int i = 0; i < lockstep; ++i) {
+        const bool on = going(z[i]);
+        const double zn = (((c.c1 * t[i]) * z[i]) / c.c3) / c.c0;
+        s[i] = on ? s[i] + zn : s[i];
+        z[i] = on ? (to_y ? -zn : zn) : z[i];
+        any |= on;
+    }
+    return any;
+}
+
+// series_sums for lockstep tangent angles at once.  The counter, the switch
+// and so the three factors are the same in every lane, as every lane starts
+// at k = 1.  A lane marked in skip starts with z = 0 and takes no term.
+void series_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                  double (&y)[lockstep])
+{
+    double z[lockstep];
+    for (int i = 0; i < lockstep; ++i) {
+        x[i] = 1.0;
+        y[i] = t[i] / 3.0;
+        z[i] = skip[i] ? 0.0 : -y[i];
+    }
+    for (std::int16_t k = 1; pass<false>(k, t, z, x); k = static_cast<std::int16_t>(k + 1)) {
+        k = static_cast<std::int16_t>(k + 1);
+        if (!pass<true>(k, t, z, y)) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
+{
+    // Lanes past n, and lanes of the degenerate case, take no term.
+    setup s[lockstep];
+    double t[lockstep];
+    bool skip[lockstep];
+    for (int i = 0; i < lockstep; ++i) {
+        const bool zero = i >= n || a == 0.0 || l[i] == 0.0;
+        s[i] = zero ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, l[i]);
+        t[i] = s[i].t;
+        skip[i] = zero || t[i] > series_limit;
+    }
+    double x[lockstep];
+    double y[lockstep];
+    series_lanes(t, skip, x, y);
+    for (int i = 0; i < n; ++i) {
+        if (a == 0.0 || l[i] == 0.0) {
+            out[i] = {0.0, 0.0, 0.0, 0.0};
+            continue;
+        }
+        if (t[i] > series_limit) {
+            fresnel_sums(t[i], &x[i], &y[i]);
+        }
+        out[i] = scaled(s[i], x[i], y[i]);
+    }
+}
+
+double clothoid(double a, double l)
+{
     if (a == 0.0 || l == 0.0) {
         cloth.a = 0.0;
         cloth.l = 0.0;
@@ -60,40 +206,20 @@ double clothoid(double a, double l)
         cloth.y = 0.0;
         return 0.0;
     }
-    const double r = (a * a) / l;
-    double t = (l / 2.0) / r;
-    double ul = std::sqrt(2.0 * std::fabs(t));
-    double scale = a * ul;  // sign(a) |l|, the length the sums are taken of
-    if (!std::isnormal(a * a) || !std::isnormal(r) || !std::isnormal(t)) {
-        // a*a, the radius or t has lost digits below the normal doubles (or
-        // left their range): the tangent angle from |l|/|a| unsquared, and the
-        // scale from l itself, where sqrt(2t) would lose it with t.  At an
-        // infinite or NaN angle the point stays lost, as it was.
-        ul = std::fabs(l / a);
-        t = (ul * ul) / 2.0;
-        scale = std::isfinite(t) ? std::copysign(std::fabs(l), a) : a * t;
-    }
-    double x = 0.0;
-    double y = 0.0;
-    // Up to the series limit the series decides every bit of the point; a
-    // NaN t goes there too and comes back as a NaN point.
-    if (t > series_limit) {
-        fresnel_sums(t, &x, &y);
-    } else {
-        series_sums(t, &x, &y);
-    }
-    cloth.x = (scale * x) * 1000.0;
-    cloth.y = (scale * y) * 1000.0;
+    const setup s = setup_of(a, l);
+    const cloth_point p = point_of(s);
+    cloth.x = p.x;
+    cloth.y = p.y;
     cloth.a = a;
-    cloth.r = r;
+    cloth.r = p.r;
     cloth.l = l;
-    cloth.t = t;
+    cloth.t = p.t;
     // Centre of the circle of curvature.  The radius a^2/|l| carries the sign
     // of a and is taken in drawing units, like cloth.x and cloth.y.
-    const double rad = (cloth.a / ul) * 1000.0;
+    const double rad = (cloth.a / s.ul) * 1000.0;
     cloth.xm = cloth.x - rad * std::sin(cloth.t);
     cloth.dr = cloth.y + rad * (std::cos(cloth.t) - 1.0);
-    return r;
+    return p.r;
 }
 
 }  // namespace clothoid

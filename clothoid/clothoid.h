@@ -20,7 +20,34 @@ struct cloth_rec {
 
 extern cloth_rec cloth;
 
-// Evaluates the clothoid of parameter a at arc length l and fills cloth.
+// A point of the clothoid with its radius and tangent angle: the fields of
+// cloth that clothoid() works out from (a, l), without the centre of
+// curvature.
+struct cloth_point {
+    double r;  // radius of curvature a^2/l, with the sign of l (length unit)
+    double t;  // tangent angle l^2/(2 a^2), never negative (radians)
+    double x;  // abscissa of the point (drawing units)
+    double y;  // ordinate of the point (drawing units)
+};
+
+// The point of the clothoid of parameter a at arc length l, the same bits
+// as clothoid() leaves in cloth.r, cloth.t, cloth.x and cloth.y; all four
+// are 0 when a or l is 0.  Touches no global: it may be called from any
+// thread.
+cloth_point evaluate(double a, double l);
+
+// Most stations evaluate_lockstep takes at once.
+constexpr int lockstep = 8;
+
+// evaluate(a, l[i]) into out[i] for i < n, 1 <= n <= lockstep: the same
+// bits, with the series of all n stations summed side by side, term by
+// term, which the compiler turns into vector arithmetic.  Touches no
+// global.  Fastest when the tangent angles are close, as at neighbouring
+// stations: the series runs as long as its longest lane.
+void evaluate_lockstep(double a, const double* l, cloth_point* out, int n);
+
+// Evaluates the clothoid of parameter a at arc length l and fills cloth:
+// evaluate(a, l) and the centre of curvature.  Not reentrant.
 // Returns the radius a^2/l, or 0 when a or l is 0 (then x, y, r, t, a and l
 // are set to 0 and xm, dr keep their values).  A negative a reflects the point
 // through the start; a negative l gives the point of |l| and a negative

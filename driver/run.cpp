@@ -10,6 +10,7 @@
 #include "driver/number.h"
 #include "driver/reader.h"
 #include "driver/station.h"
+#include "driver/stations.h"
 #include "driver/usage.h"
 #include "driver/version.h"
 #include "driver/writer.h"
@@ -206,39 +207,21 @@ std::optional<frame> to_frame(const args& g)
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }
 
-// How the station loop ended: the lines written, and the station whose
-// point left the range of a double, if one did.
-struct loop_end {
-    long long written;
-    std::optional<double> lost_at;
-};
-
-// The start point (unless L1 is 0) and the stations L1, L1 + pitch, ...
+// The start point (unless L1 is 0), then the stations L1, L1 + pitch, ...
 // while below L2, then L2; the loop stops at the first station whose point
 // cannot be computed or whose line cannot be written.
 loop_end write_stations(const args& g, const frame& f, const placer& placing, point_writer& out)
 {
-    loop_end end = {0, std::nullopt};
+    long long start = 0;
     if (g.l1 != 0.0) {
         geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
         out.write(geometry::henkan.y, geometry::henkan.x);
-        ++end.written;
+        start = 1;
     }
-    for (double l = g.l1;; l = l + g.pch) {
-        const bool last = !(l < g.l2);
-        const double station = last ? g.l2 : l;
-        const point p = placing.at(station);
-        if (!finite(p)) {
-            end.lost_at = station;
-            return end;
-        }
-        out.write(p.y, p.x);
-        ++end.written;
-        // After a failed write (a full disk) the rest of the run is of no use.
-        if (last || out.failed()) {
-            return end;
-        }
-    }
+    const spread how = spread_for((g.l2 - g.l1) / g.pch + 1.0);
+    loop_end end = driver::write_stations(placing, stations(g.l1, g.l2, g.pch), out, how);
+    end.written += start;
+    return end;
 }
 
 // The point list of the run, and the run's status.

@@ -1,5 +1,7 @@
 #include "driver/station.h"
 
+#include <cmath>
+
 #include "clothoid/clothoid.h"
 #include "geometry/geometry.h"
 
@@ -15,20 +17,35 @@ placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
     q_ = geometry::pol.y;
 }
 
+// The clothoid point (cx, cy) with tangent angle tau, offset and carried
+// into the drawing frame: lw_henkan(tau, cx, cy, p, q), then
+// lw_henkan(hp_angle, hp1x, hp1y, x, y*curve) with the turn from the
+// constructor.  The turn by tau from one sine and one cosine of it: cos is
+// even and sin odd in the math library, so cos(tau) and -sin(tau) are the
+// bits of rotation_of(tau).
+point placer::placed(double tau, double cx, double cy) const
+{
+    const double c = std::cos(tau);
+    const double s = std::sin(tau);
+    const geometry::rotation turn = {c, -s, c};
+    const geometry::henkan_rec o = geometry::carry_out(turn, cx, cy, p_, q_);
+    const geometry::henkan_rec d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
+    return {d.y, d.x};
+}
+
 point placer::at(double l) const
 {
-    using clothoid::cloth;
+    const clothoid::cloth_point c = clothoid::evaluate(f_.a, l);
+    return placed(c.t, c.x, c.y);
+}
 
-    clothoid::clothoid(f_.a, l);
-    const double tau = cloth.t;
-    const double cx = cloth.x;
-    const double cy = cloth.y;
-
-    // lw_henkan(tau, cx, cy, p, q), then lw_henkan(hp_angle, hp1x, hp1y, x,
-    // y*curve) with the turn from the constructor.
-    const geometry::henkan_rec c = geometry::carry_out(geometry::rotation_of(tau), cx, cy, p_, q_);
-    const geometry::henkan_rec d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, c.x, c.y * f_.curve);
-    return {d.y, d.x};
+void placer::at(const double* l, point* out, int n) const
+{
+    clothoid::cloth_point c[clothoid::lockstep];
+    clothoid::evaluate_lockstep(f_.a, l, c, n);
+    for (int i = 0; i < n; ++i) {
+        out[i] = placed(c[i].t, c[i].x, c[i].y);
+    }
 }
 
 }  // namespace driver

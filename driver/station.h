@@ -34,7 +34,13 @@ public:
     explicit placer(const frame& f);
     point at(double l) const;
 
+    // at(l[i]) into out[i] for i < n, 1 <= n <= clothoid::lockstep, the
+    // clothoid points of the n stations evaluated side by side.
+    void at(const double* l, point* out, int n) const;
+
 private:
+    point placed(double tau, double cx, double cy) const;
+
     frame f_;
     double p_;                 // offset along the tangent: rec(wid*curve, pi/2).x
     double q_;                 // offset across it: rec(wid*curve, pi/2).y

@@ -8,6 +8,22 @@
 
 namespace driver {
 
+std::size_t format_line(double y, double x, char* out)
+{
+    char* p = out;
+    *p++ = 'p';
+    *p++ = 't';
+    *p++ = ' ';
+    p += format_e(y, p);
+    *p++ = ' ';
+    p += format_e(x, p);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - out);
+}
+
+point_writer::point_writer() : buf_(new char[piece + line_max]) {}
+
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {
@@ -21,42 +37,50 @@ bool point_writer::open(const char* path)
     if (fp_ == nullptr) {
         return false;
     }
-    // The lines are gathered in buf_ and written in whole blocks.
+    // The lines are gathered in buf_ and written in whole pieces.
     std::setvbuf(fp_, nullptr, _IONBF, 0);
     return true;
 }
 
 void point_writer::write(double y, double x)
 {
-    if (buf_size - len_ < line_max) {
-        flush();
+    len_ += format_line(y, x, buf_.get() + len_);
+    if (len_ >= piece) {
+        flush(piece);
     }
-    char* p = buf_ + len_;
-    *p++ = 'p';
-    *p++ = 't';
-    *p++ = ' ';
-    p += format_e(y, p);
-    *p++ = ' ';
-    p += format_e(x, p);
-    *p++ = '\r';
-    *p++ = '\n';
-    len_ = static_cast<std::size_t>(p - buf_);
 }
 
-void point_writer::flush()
+void point_writer::append(const char* text, std::size_t len)
 {
-    if (len_ > 0 && error_.empty()) {
+    while (len > 0) {
+        const std::size_t n = len < piece - len_ ? len : piece - len_;
+        std::memcpy(buf_.get() + len_, text, n);
+        len_ += n;
+        text += n;
+        len -= n;
+        if (len_ == piece) {
+            flush(piece);
+        }
+    }
+}
+
+// Writes the first len bytes of the buffer and moves what follows them to
+// its start.
+void point_writer::flush(std::size_t len)
+{
+    if (len > 0 && error_.empty()) {
         errno = 0;
-        if (std::fwrite(buf_, 1, len_, fp_) != len_) {
+        if (std::fwrite(buf_.get(), 1, len, fp_) != len) {
             error_ = errno != 0 ? std::strerror(errno) : "write error";
         }
     }
-    len_ = 0;
+    std::memmove(buf_.get(), buf_.get() + len, len_ - len);
+    len_ -= len;
 }
 
 bool point_writer::close()
 {
-    flush();
+    flush(len_);
     if (error_.empty()) {
         errno = 0;
         if (std::fflush(fp_) != 0) {

@@ -6,15 +6,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "driver/format.h"
 
 namespace driver {
 
+// Longest line: "pt ", two numbers, a space and CR LF.
+inline constexpr std::size_t line_max = 3 + format_max + 1 + format_max + 2;
+
+// Writes the line of the point (y, x) into out (at least line_max bytes)
+// and returns its length.
+std::size_t format_line(double y, double x, char* out);
+
 class point_writer {
 public:
-    point_writer() = default;
+    point_writer();
     point_writer(const point_writer&) = delete;
     point_writer& operator=(const point_writer&) = delete;
     ~point_writer();
@@ -26,6 +34,9 @@ public:
     // Appends the line of one point (y first, as in the file).
     void write(double y, double x);
 
+    // Appends lines already formatted by format_line.
+    void append(const char* text, std::size_t len);
+
     // Writes out what is buffered and closes the file.  False when any write
     // or the close failed; error() then tells why.
     bool close();
@@ -36,16 +47,18 @@ public:
     bool failed() const { return !error_.empty(); }
 
 private:
-    static constexpr std::size_t buf_size = 1 << 16;
-    // One line: "pt ", two numbers, a space and CR LF.
-    static constexpr std::size_t line_max = 3 + format_max + 1 + format_max + 2;
+    // The file is written in pieces of exactly piece bytes, each starting at
+    // a multiple of the piece in the file, so that the kernel copies whole
+    // pages; only the last piece is shorter.  A line that crosses the end of
+    // a piece is finished in the slack behind it.
+    static constexpr std::size_t piece = std::size_t{1} << 20;
 
-    void flush();
+    void flush(std::size_t len);
 
     std::FILE* fp_ = nullptr;
     std::size_t len_ = 0;
     std::string error_;
-    char buf_[buf_size];
+    std::unique_ptr<char[]> buf_;  // piece + line_max bytes
 };
 
 }  // namespace driver

@@ -1,0 +1,55 @@
+// The station loop: the stations of a run in order, their points placed,
+// formatted and written, on one thread or, for long runs, on several.
+#ifndef CLOTHOID_DRIVER_STATIONS_H
+#define CLOTHOID_DRIVER_STATIONS_H
+
+#include <optional>
+
+#include "driver/station.h"
+#include "driver/writer.h"
+
+namespace driver {
+
+// The stations L1, L1 + pitch, ... while below L2, then L2 itself: each the
+// sum of the one before and the pitch, as the loop has always added them.
+class stations {
+public:
+    stations(double l1, double l2, double pch) : l_(l1), l2_(l2), pch_(pch) {}
+
+    // Puts the next stations, at most max, into out and returns how many;
+    // 0 once L2 has been given.
+    int next(double* out, int max);
+
+private:
+    double l_;
+    double l2_;
+    double pch_;
+    bool ended_ = false;
+};
+
+// How the station loop ended: the lines written, and the station whose
+// point left the range of a double, if one did.
+struct loop_end {
+    long long written;
+    std::optional<double> lost_at;
+};
+
+// How the loop is spread: worker threads that place and format chunks of
+// stations (0: all on the calling thread), and the stations of a chunk.
+struct spread {
+    int workers;
+    int chunk;
+};
+
+// The spread for a run of about n stations: no thread for a short run, where
+// starting one costs more than it saves.
+spread spread_for(double n);
+
+// Writes the line of each station in order and stops at the first station
+// whose point is not finite, or after the chunk in which a write failed.
+// Gives the same lines for every spread.
+loop_end write_stations(const placer& placing, stations st, point_writer& out, spread how);
+
+}  // namespace driver
+
+#endif

@@ -1,0 +1,192 @@
+// The reentrant evaluation and its lockstep form against the routine with
+// the global record: the same bits for every station, whatever its lane and
+// the number of stations taken at once.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clothoid/clothoid.h"
+
+namespace {
+
+using clothoid::cloth;
+using clothoid::cloth_point;
+using clothoid::lockstep;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::uint64_t bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+std::string show(double a, double l)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << "a " << a << " l " << l;
+    return s.str();
+}
+
+void expect_same(const cloth_point& got, const cloth_point& want, const std::string& where)
+{
+    EXPECT_EQ(bits(got.r), bits(want.r)) << where;
+    EXPECT_EQ(bits(got.t), bits(want.t)) << where;
+    EXPECT_EQ(bits(got.x), bits(want.x)) << where;
+    EXPECT_EQ(bits(got.y), bits(want.y)) << where;
+}
+
+// Arc lengths at which the tangent angle l^2/(2 a^2) is t, for a = 10.
+double at_tangent(double t)
+{
+    return 10.0 * std::sqrt(2.0 * t);
+}
+
+// Stations of every kind the evaluation tells apart: 0 of either sign (the
+// degenerate case), a tiny one whose tangent angle is no normal double, no term added (t/3 <= 1e-8), a few terms, the longest
+// series (t just below 20), the continued fraction beyond 20, a term that
+// overflows (t near 710), an infinite and a NaN station, negative stations.
+std::vector<double> special_stations()
+{
+    std::vector<double> l = {0.0, -0.0, 1e-300, 1e-5, -1e-5, at_tangent(3e-8), at_tangent(0.01), at_tangent(0.5),
+                             at_tangent(2.0), at_tangent(19.999), at_tangent(20.0), -at_tangent(20.0),
+                             std::nextafter(at_tangent(20.0), inf), at_tangent(25.0), at_tangent(700.0),
+                             at_tangent(715.0), at_tangent(1e6), inf, -inf, nan, -at_tangent(5.0)};
+    return l;
+}
+
+// The routine with the global record is a layer over evaluate(): a field
+// it works out on its own, or a step done in another order, shows here.
+TEST(evaluate, same_bits_as_clothoid)
+{
+    for (const double a : {10.0, -10.0, 1e-3, 1e120, 1e-170}) {
+        for (const double l : special_stations()) {
+            const cloth_point p = clothoid::evaluate(a, l);
+            const double r = clothoid::clothoid(a, l);
+            const std::string where = show(a, l);
+            EXPECT_EQ(bits(r), bits(p.r)) << where;
+            expect_same({cloth.r, cloth.t, cloth.x, cloth.y}, p, where);
+        }
+    }
+}
+
+// The degenerate case: all four are 0, and clothoid() leaves the centre of
+// curvature of the call before.
+TEST(evaluate, degenerate_case_is_zero)
+{
+    clothoid::clothoid(100.0, 50.0);
+    const double xm = cloth.xm;
+    const double dr = cloth.dr;
+    for (const auto& [a, l] : {std::pair{0.0, 50.0}, {100.0, 0.0}, {100.0, -0.0}, {-0.0, -3.0}}) {
+        const cloth_point p = clothoid::evaluate(a, l);
+        expect_same(p, {0.0, 0.0, 0.0, 0.0}, show(a, l));
+        clothoid::clothoid(a, l);
+        EXPECT_EQ(bits(cloth.xm), bits(xm));
+        EXPECT_EQ(bits(cloth.dr), bits(dr));
+    }
+}
+
+// Runs evaluate_lockstep over l in groups of n and holds each station to
+// evaluate().
+void expect_lockstep_same(double a, const std::vector<double>& l, int n)
+{
+    std::vector<cloth_point> out(l.size());
+    for (std::size_t i = 0; i < l.size(); i += static_cast<std::size_t>(n)) {
+        const int m = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), l.size() - i));
+        clothoid::evaluate_lockstep(a, &l[i], &out[i], m);
+    }
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        expect_same(out[i], clothoid::evaluate(a, l[i]), show(a, l[i]) + " n " + std::to_string(n));
+    }
+}
+
+// Each special station in every lane of a group, beside stations of other
+// kinds: a lane that goes on adding after its own series has stopped, that
+// takes a term of its neighbour's, or that reads past the n stations given,
+// gives other bits.
+TEST(lockstep, every_lane_count_same_bits_as_evaluate)
+{
+    const std::vector<double> special = special_stations();
+    // 1e-170: a^2 below the normal doubles, the tangent angle from |l|/|a|.
+    for (const double a : {10.0, -10.0, 0.0, 1e-170}) {
+        for (int n = 1; n <= lockstep; ++n) {
+            for (std::size_t shift = 0; shift < static_cast<std::size_t>(n); ++shift) {
+                std::vector<double> l(shift, at_tangent(7.0));
+                l.insert(l.end(), special.begin(), special.end());
+                expect_lockstep_same(a, l, n);
+            }
+        }
+    }
+}
+
+// Neighbouring stations as a run steps through them, and random stations
+// whose series are of very different lengths, in groups of every size.
+TEST(lockstep, runs_and_random_stations_same_bits_as_evaluate)
+{
+    std::vector<double> run;
+    for (double l = 0.0; l < 63.245; l += 0.013) {
+        run.push_back(l);
+    }
+    std::mt19937_64 gen(14);
+    std::uniform_real_distribution<double> tangent(0.0, 30.0);
+    std::uniform_real_distribution<double> decade(-3.0, 3.0);
+    std::vector<double> scattered;
+    for (int i = 0; i < 3000; ++i) {
+        scattered.push_back(std::pow(10.0, decade(gen)) * std::sqrt(2.0 * tangent(gen)) * (i % 5 == 0 ? -1.0 : 1.0));
+    }
+    for (int n = 1; n <= lockstep; ++n) {
+        expect_lockstep_same(10.0, run, n);
+        expect_lockstep_same(1.0, scattered, n);
+    }
+}
+
+// Several threads evaluating at once get what one thread gets: a result
+// kept in a shared record would be overwritten by another thread (and is
+// a data race under ThreadSanitizer).
+TEST(evaluate, threads_get_the_same_bits)
+{
+    std::vector<double> l;
+    for (double s = 0.0; s < 63.0; s += 0.01) {
+        l.push_back(s);
+    }
+    std::vector<cloth_point> want(l.size());
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        want[i] = clothoid::evaluate(10.0, l[i]);
+    }
+    constexpr int threads = 4;
+    std::vector<std::vector<cloth_point>> got(threads, std::vector<cloth_point>(l.size()));
+    std::vector<std::thread> pool;
+    for (int k = 0; k < threads; ++k) {
+        pool.emplace_back([&, k] {
+            for (std::size_t i = 0; i + lockstep <= l.size(); i += lockstep) {
+                if (k % 2 == 0) {
+                    clothoid::evaluate_lockstep(10.0, &l[i], &got[k][i], lockstep);
+                } else {
+                    for (int j = 0; j < lockstep; ++j) {
+                        got[k][i + j] = clothoid::evaluate(10.0, l[i + j]);
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    const std::size_t whole = l.size() / lockstep * lockstep;
+    for (int k = 0; k < threads; ++k) {
+        for (std::size_t i = 0; i < whole; ++i) {
+            expect_same(got[k][i], want[i], show(10.0, l[i]) + " thread " + std::to_string(k));
+        }
+    }
+}
+
+}  // namespace

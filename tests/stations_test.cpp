@@ -1,0 +1,192 @@
+// The station loop on one thread and on several, in chunks of every size,
+// against the plainest loop: one station at a time, placed, formatted and
+// written in order.  The bytes and the outcome must be the same.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/stations.h"
+
+namespace {
+
+using driver::frame;
+using driver::loop_end;
+using driver::placer;
+using driver::spread;
+
+const double pi = std::atan2(0.0, -1.0);
+
+struct span {
+    double l1;
+    double l2;
+    double pch;
+};
+
+// The stations as the loop has always produced them.
+std::vector<double> plain_stations(const span& s)
+{
+    std::vector<double> l;
+    for (double x = s.l1; x < s.l2; x = x + s.pch) {
+        l.push_back(x);
+    }
+    l.push_back(s.l2);
+    return l;
+}
+
+// The lines of the plain loop up to the first point that is not finite.
+struct plain_run {
+    std::string text;
+    loop_end end;
+};
+
+plain_run plain(const placer& placing, const span& s)
+{
+    plain_run r = {"", {0, std::nullopt}};
+    for (const double l : plain_stations(s)) {
+        const driver::point p = placing.at(l);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            r.end.lost_at = l;
+            break;
+        }
+        char line[driver::line_max];
+        r.text.append(line, driver::format_line(p.y, p.x, line));
+        ++r.end.written;
+    }
+    return r;
+}
+
+class station_loop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                (std::string("stations_test_") + info->test_suite_name() + "_" + info->name() + ".txt");
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    // The loop of the spread into the file, and what the file then holds.
+    loop_end run(const placer& placing, const span& s, spread how, std::string* text)
+    {
+        driver::point_writer out;
+        EXPECT_TRUE(out.open(path_.string().c_str()));
+        const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+        EXPECT_TRUE(out.close()) << out.error();
+        std::ifstream in(path_, std::ios::binary);
+        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return end;
+    }
+
+    void expect_same_as_plain(const placer& placing, const span& s, spread how)
+    {
+        const plain_run want = plain(placing, s);
+        std::string got;
+        const loop_end end = run(placing, s, how, &got);
+        const std::string where = "workers " + std::to_string(how.workers) + " chunk " + std::to_string(how.chunk);
+        EXPECT_EQ(end.written, want.end.written) << where;
+        EXPECT_EQ(end.lost_at, want.end.lost_at) << where;
+        EXPECT_TRUE(got == want.text) << where << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
+    }
+
+    std::filesystem::path path_;
+};
+
+// Chunks of one line, of a few lines, of sizes that divide the run and that
+// leave one line over or one short, on no thread and on several.
+const spread spreads[] = {{0, 1}, {0, 7}, {0, 2000}, {1, 1}, {1, 2000}, {2, 7},
+                          {3, 13}, {8, 2000}, {4, 4999}, {4, 5000}, {4, 5001}, {15, 64}};
+
+// The stations go through the repeated sums, L2 once at the end, whatever
+// the number asked for at a time.
+TEST(stations, repeated_sums_then_l2)
+{
+    for (const span s : {span{0.0, 100.0, 0.1}, span{0.0, 3.0, 1.0}, span{-5.0, -1.0, 10.0}, span{1.0, 2.0, 0.3}}) {
+        const std::vector<double> want = plain_stations(s);
+        for (const int max : {1, 3, 2000}) {
+            driver::stations st(s.l1, s.l2, s.pch);
+            std::vector<double> got;
+            double buf[2000];
+            for (int n; (n = st.next(buf, max)) > 0;) {
+                ASSERT_LE(n, max);
+                got.insert(got.end(), buf, buf + n);
+            }
+            EXPECT_EQ(got, want) << "l1 " << s.l1 << " max " << max;
+        }
+    }
+}
+
+// A run of 5,000 stations, in every spread: a chunk written twice, out of
+// order or cut short shows as other bytes.
+TEST_F(station_loop, every_spread_writes_the_plain_bytes)
+{
+    const placer placing(frame{10.0, -1.0, 1000.0, pi, 2000.0, 1000.0, 0.3});
+    for (const spread how : spreads) {
+        expect_same_as_plain(placing, {0.0, 63.245, 63.245 / 4999.0}, how);
+    }
+}
+
+// Over 1 MiB of lines: lines that cross the end of a piece of the writer.
+TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
+{
+    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{3, 777}}) {
+        expect_same_as_plain(placing, {0.0, 100.0, 100.0 / 40000.0}, how);
+    }
+}
+
+// The point at a station in the middle leaves the range of a double (the
+// width swings through +y near y = 5e307): every spread stops there, with
+// the lines before it and no line of a later chunk, whichever chunk or
+// place in a chunk the station falls on.
+TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
+{
+    const placer placing(frame{1.0, 1.0, 1.5e308, pi, 0.0, 5e307, 0.0});
+    for (const double pch : {0.01, 0.0007, 0.0001}) {
+        const span s = {2.5066, 4.3416, pch};
+        ASSERT_TRUE(plain(placing, s).end.lost_at.has_value()) << pch;
+        for (const spread how : spreads) {
+            expect_same_as_plain(placing, s, how);
+        }
+    }
+}
+
+// The loop ends when a write fails, on any number of threads: the writer
+// that stops must not leave the others waiting for ever.
+TEST(stations, full_disk_ends_the_loop)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    for (const spread how : spreads) {
+        if (how.chunk < 7) {
+            continue;  // over a MiB in chunks of one line takes long; chunk sizes 7 and up cover the ending
+        }
+        driver::point_writer out;
+        ASSERT_TRUE(out.open("/dev/full"));
+        const loop_end end = driver::write_stations(placing, driver::stations(0.0, 100.0, 0.0001), out, how);
+        EXPECT_TRUE(out.failed()) << how.workers;
+        EXPECT_FALSE(end.lost_at.has_value());
+        EXPECT_LT(end.written, 1000001) << "the loop went on after the failed write";
+        EXPECT_FALSE(out.close());
+    }
+}
+
+// Short runs start no thread; long ones at most one worker per core.
+TEST(stations, threads_only_for_long_runs)
+{
+    EXPECT_EQ(driver::spread_for(10.0).workers, 0);
+    EXPECT_EQ(driver::spread_for(NAN).workers, 0);
+    const spread big = driver::spread_for(1e7);
+    EXPECT_LT(big.workers, std::max(2, static_cast<int>(std::thread::hardware_concurrency())));
+}
+
+}  // namespace
