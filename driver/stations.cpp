@@ -15,16 +15,36 @@ namespace driver {
 
 int stations::next(double* out, int max)
 {
+    // In locals: out may point anywhere, and the members would otherwise be
+    // stored and loaded again at every station.
+    double l = l_;
     int n = 0;
     while (n < max && !ended_) {
-        if (l_ < l2_) {
-            out[n++] = l_;
-            l_ = l_ + pch_;
+        if (l < l2_) {
+            out[n++] = l;
+            l = l + pch_;
         } else {
             out[n++] = l2_;
             ended_ = true;
         }
     }
+    l_ = l;
+    return n;
+}
+
+int stations::skip(int max)
+{
+    double l = l_;
+    int n = 0;
+    while (n < max && !ended_) {
+        ++n;
+        if (l < l2_) {
+            l = l + pch_;
+        } else {
+            ended_ = true;
+        }
+    }
+    l_ = l;
     return n;
 }
 
@@ -47,16 +67,22 @@ struct chunk {
     explicit chunk(int size) : l(new double[static_cast<std::size_t>(size)]),
                                text(new char[static_cast<std::size_t>(size) * line_max]) {}
 
-    // The next stations of st into l; false when there are none.
+    // Takes the next stations of st; false when there are none.  Only where
+    // they start is kept: the thread that formats the chunk adds them up
+    // again, the same sums, rather than this thread writing them into
+    // memory that the other thread must then fetch from its cache.
     bool fill(stations& st, int size)
     {
-        count = st.next(l.get(), size);
+        from = st;
+        count = st.skip(size);
         return count > 0;
     }
 
     // Places and formats the stations, lockstep at a time.
     void format(const placer& placing)
     {
+        stations again = from;
+        again.next(l.get(), count);
         len = 0;
         lines = 0;
         lost = false;
@@ -87,6 +113,7 @@ struct chunk {
         return !lost && !out.failed();
     }
 
+    stations from{0.0, 0.0, 0.0};
     std::unique_ptr<double[]> l;
     int count = 0;
     std::unique_ptr<char[]> text;
@@ -128,6 +155,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     std::size_t summed = 0;            // chunks filled with stations
     std::size_t claimed = 0;           // chunks taken by a worker
     bool over = false;                 // no more chunks will be filled
+    std::size_t wanted = slots;        // the slot the writer waits for, if any
 
     auto work = [&] {
         std::unique_lock<std::mutex> lock(m);
@@ -141,7 +169,11 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             ring[i].format(placing);
             lock.lock();
             done[i] = true;
-            to_write.notify_one();
+            // Only the chunk the writer waits for wakes it: each waking costs
+            // it a system call.
+            if (i == wanted) {
+                to_write.notify_one();
+            }
         }
     };
     // Fills the chunks of the slots from summed on up to the written
@@ -173,7 +205,9 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
         const std::size_t i = n % slots;
         {
             std::unique_lock<std::mutex> lock(m);
+            wanted = i;
             to_write.wait(lock, [&] { return done[i] || n == summed; });
+            wanted = slots;
             if (!done[i]) {
                 break;  // every chunk has been written
             }

@@ -20,6 +20,10 @@ public:
     // 0 once L2 has been given.
     int next(double* out, int max);
 
+    // Moves past the next stations, at most max, as next() would, and
+    // returns how many: a copy taken before gives them again.
+    int skip(int max);
+
 private:
     double l_;
     double l2_;
