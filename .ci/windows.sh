@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles clothoid.exe with mingw-w64 as a static
-# executable, runs the worked examples with it under wine and with the Linux
-# build natively, and compares the bytes of their temp.txt, their exit
-# statuses and what they print on standard output.
+# executable, with the unit and end-to-end tests, which ctest runs under
+# wine; runs the worked examples with it under wine and with the Linux build
+# natively, and compares the bytes of their temp.txt, their exit statuses
+# and what they print on standard output; makes the ZIP package and runs the
+# worked example from it.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
 #
 # LINUX_CLOTHOID defaults to build/clothoid (the README's build).  Needs
-# x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake
-# and ninja.  Every wine call is bounded by a timeout, and the wine server
-# of the scratch prefix is ended on exit.
+# x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake,
+# ninja, GoogleTest's sources (googletest), mandoc and unzip.  Every wine
+# call is bounded by a timeout, and the wine server of the scratch prefix is
+# ended on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,26 +20,6 @@ root=$PWD
 linux=${1:-build/clothoid}
 linux=$(realpath "$linux")
 [ -x "$linux" ] || { echo "windows.sh: no Linux build at $linux" >&2; exit 1; }
-
-# --- the cross build --------------------------------------------------------
-cmake -S . -B build-mingw -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF
-cmake --build build-mingw
-exe=$root/build-mingw/clothoid.exe
-svg_exe=$root/build-mingw/clothoid-svg.exe
-
-# Static: the only DLLs it loads are those of Windows itself.
-if command -v x86_64-w64-mingw32-objdump >/dev/null; then
-  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
-  echo "clothoid.exe imports: $dlls"
-  for d in $dlls; do
-    case $d in
-      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*) ;;
-      *) echo "windows.sh: clothoid.exe needs $d: not a static build" >&2; exit 1 ;;
-    esac
-  done
-fi
 
 # --- wine -------------------------------------------------------------------
 wine=
@@ -64,17 +47,50 @@ trap cleanup EXIT
 echo "setting up a wine prefix in $WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
 timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
+
+# --- the cross build --------------------------------------------------------
+# With the unit and end-to-end tests, GoogleTest built from its sources in
+# /usr/src/googletest; ctest (and the listing of the tests at build time)
+# runs them under wine, each call bounded.
+cmake -S . -B build-mingw -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=timeout;600;$wine"
+cmake --build build-mingw
+exe=$root/build-mingw/clothoid.exe
+svg_exe=$root/build-mingw/clothoid-svg.exe
+
+# Static: the only DLLs it loads are those of Windows itself.
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+  echo "clothoid.exe imports: $dlls"
+  for d in $dlls; do
+    case $d in
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*) ;;
+      *) echo "windows.sh: clothoid.exe needs $d: not a static build" >&2; exit 1 ;;
+    esac
+  done
+fi
+
 version=$(timeout 120 "$wine" "$exe" --version 2>/dev/null | tr -d '\r') || {
   echo "windows.sh: clothoid.exe does not run under $wine" >&2
   exit 1
 }
 echo "under wine: $version"
 
+# --- the unit and end-to-end tests under wine --------------------------------
+echo "== the unit and end-to-end tests of the Windows build, under wine"
+ctest --test-dir build-mingw --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
+
 # --- the cases --------------------------------------------------------------
 printf 'hp1 1000 2000\nhp2 1000 3000\n' >"$scratch/ref.txt"
 printf '* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n' >"$scratch/crlf.txt"
 printf 'hp1 5 5\nhp2 5 5\n' >"$scratch/same.txt"
 printf 'hp1 0 0\nhp2 0 -10\n' >"$scratch/west.txt"
+# A folder and a file named in three scripts, beyond any ANSI code page.
+far='données 道路 Ωμέγα'
+mkdir -p "$scratch/$far"
+cp "$scratch/ref.txt" "$scratch/$far/réf 道.txt"
 
 # name | reference file | arguments after it
 cases=(
@@ -96,6 +112,8 @@ cases=(
   "rejected: L1 -10, L2 10|ref.txt|100 -10 10 10 1"
   "rejected: A abc|ref.txt|abc 0 50 10 1"
   "missing reference file|missing.txt|100 0 50 10 1"
+  "path in three scripts|$far/réf 道.txt|100 0 50 10 1"
+  "missing, in three scripts|$far/absent 道.txt|100 0 50 10 1"
 )
 
 # Runs one case in directory $1 with the command $2...: leaves temp.txt,
@@ -106,7 +124,7 @@ run_case() {
   shift 3
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp "$scratch/ref.txt" "$scratch/crlf.txt" "$scratch/same.txt" "$scratch/west.txt" "$dir/"
+  cp -r "$scratch/ref.txt" "$scratch/crlf.txt" "$scratch/same.txt" "$scratch/west.txt" "$scratch/$far" "$dir/"
   cp "$scratch/ref.txt" "$dir/temp.txt"  # the file a run that writes nothing must leave alone
   local rc=0
   # shellcheck disable=SC2086
@@ -172,22 +190,56 @@ for c in "${cases[@]}"; do
 done
 
 # The picture of the worked example, drawn by both builds from the same
-# point lists (written with -o: standard output is a text stream on Windows).
+# point lists (written with -o: standard output is a text stream on Windows),
+# its files named in three scripts.
 n=$((n + 1))
 pic=$scratch/picture
-mkdir -p "$pic"
-cp "$scratch/ref.txt" "$pic/"
-svg_args=(-t "A = 100" ref.txt "w1.txt=width 1" "w0.txt=width 0")
+mkdir -p "$pic/$far"
+cp "$scratch/ref.txt" "$pic/$far/réf 道.txt"
+svg_args=(-t "A = 100, Ωμέγα" "$far/réf 道.txt" "$far/w1 道.txt=width 1" "w0.txt=width 0")
 ok=true
-(cd "$pic" && "$linux" ref.txt 100 0 50 10 1 && mv temp.txt w1.txt &&
-  "$linux" ref.txt 100 0 50 10 0 && mv temp.txt w0.txt) || ok=false
-(cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o linux.svg "${svg_args[@]}") || ok=false
-(cd "$pic" && timeout 120 "$wine" "$svg_exe" -o windows.svg "${svg_args[@]}" 2>/dev/null) || ok=false
-if $ok && cmp -s "$pic/linux.svg" "$pic/windows.svg"; then
-  printf 'same     %-34s %s bytes\n' "clothoid-svg picture" "$(wc -c <"$pic/linux.svg")"
+(cd "$pic" && "$linux" "$far/réf 道.txt" 100 0 50 10 1 &&
+  mv temp.txt "$far/w1 道.txt" && "$linux" "$far/réf 道.txt" 100 0 50 10 0 && mv temp.txt w0.txt) || ok=false
+(cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o "$far/linux 道.svg" "${svg_args[@]}") || ok=false
+(cd "$pic" && timeout 120 "$wine" "$svg_exe" -o "$far/windows 道.svg" "${svg_args[@]}" 2>/dev/null) || ok=false
+if $ok && cmp -s "$pic/$far/linux 道.svg" "$pic/$far/windows 道.svg"; then
+  printf 'same     %-34s %s bytes\n' "clothoid-svg picture" "$(wc -c <"$pic/$far/linux 道.svg")"
 else
   failed=$((failed + 1))
   printf 'DIFFERS  %-34s\n' "clothoid-svg picture"
+fi
+
+# --- the ZIP package ----------------------------------------------------------
+# cpack -G ZIP, unpacked into a folder of its own; its clothoid.exe, run
+# under wine from there, writes the worked example from the package's
+# reference file, also named in three scripts, as the Linux build does.
+n=$((n + 1))
+(cd build-mingw && rm -f clothoid-*-win64.zip && cpack -G ZIP >cpack-zip.log 2>&1) || { cat build-mingw/cpack-zip.log; exit 1; }
+zip=$(ls "$root"/build-mingw/clothoid-*-win64.zip)
+unpacked=$scratch/zip
+mkdir -p "$unpacked"
+(cd "$unpacked" && unzip -q "$zip")
+top=$unpacked/$(basename "$zip" .zip)
+what=()
+for f in clothoid.exe clothoid-svg.exe README.md clothoid.html examples/ref.txt; do
+  [ -f "$top/$f" ] || what+=("no $f")
+done
+grep -q '<title>CLOTHOID(1)</title>' "$top/clothoid.html" 2>/dev/null || what+=("clothoid.html is no rendered manual page")
+want=$scratch/zip-want
+mkdir -p "$want" "$unpacked/run/$far"
+(cd "$want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1)
+cp "$top/examples/ref.txt" "$unpacked/run/$far/réf 道.txt"
+for ref in "$top/examples/ref.txt" "$far/réf 道.txt"; do
+  rm -f "$unpacked/run/temp.txt"
+  rc=0
+  (cd "$unpacked/run" && timeout 120 "$wine" "$top/clothoid.exe" "$ref" 100 0 50 10 1 >/dev/null 2>&1) || rc=$?
+  [ "$rc" = 0 ] && cmp -s "$unpacked/run/temp.txt" "$want/temp.txt" || what+=("the worked example from ${ref##*/} (status $rc)")
+done
+if [ ${#what[@]} -eq 0 ]; then
+  printf 'same     %-34s %s, worked example %s bytes\n' "ZIP package" "$(basename "$zip")" "$(wc -c <"$want/temp.txt")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
 fi
 
 [ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"

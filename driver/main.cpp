@@ -1,8 +1,11 @@
 #include <csignal>
 
+#include "driver/platform.h"
 #include "driver/run.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int start(int argc, char** argv)
 {
 #ifdef SIGPIPE
     // A message to a closed pipe is lost, but the run still ends with its
@@ -17,3 +20,7 @@ int main(int argc, char** argv)
 #endif
     return driver::run(argc, argv);
 }
+
+}  // namespace
+
+CLOTHOID_MAIN(start)

@@ -1,5 +1,8 @@
 #include "driver/platform.h"
 
+#include <cstdint>
+#include <vector>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -20,11 +23,144 @@
 
 namespace driver {
 
+std::string to_utf8(std::u16string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | (c >> 6));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += static_cast<char>(0xE0 | (c >> 12));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (c >> 18));
+            s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+std::u16string to_utf16(std::string_view text)
+{
+    std::u16string w;
+    w.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        // The length of the sequence b starts, and the smallest code point
+        // that needs it (shorter forms of a code point are refused).
+        std::size_t n = 0;
+        std::uint32_t c = 0;
+        std::uint32_t least = 0;
+        if (b < 0x80) {
+            n = 1;
+            c = b;
+        } else if (b >= 0xC0 && b < 0xE0) {
+            n = 2;
+            c = b & 0x1F;
+            least = 0x80;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            n = 3;
+            c = b & 0x0F;
+            least = 0x800;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            n = 4;
+            c = b & 0x07;
+            least = 0x10000;
+        }
+        bool ok = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            ok = (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3F);
+        }
+        ok = ok && c >= least && c <= 0x10FFFF;
+        if (!ok) {
+            w += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            w += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            w += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            w += static_cast<char16_t>(c);
+        }
+        i += n;
+    }
+    return w;
+}
+
 #ifdef _WIN32
+
+namespace {
+
+std::wstring wide(std::string_view text)
+{
+    const std::u16string w = to_utf16(text);
+    return std::wstring(w.begin(), w.end());
+}
+
+}  // namespace
+
+std::filesystem::path file_path(const char* path)
+{
+    return std::filesystem::path(wide(path));
+}
+
+std::FILE* open_file(const char* path, const char* mode)
+{
+    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+}
+
+std::string message_bytes(std::string_view text)
+{
+    const UINT acp = GetACP();
+    if (acp == CP_UTF8 || text.empty()) {
+        return std::string(text);
+    }
+    const std::wstring w = wide(text);
+    const int wn = static_cast<int>(w.size());
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(acp, WC_NO_BEST_FIT_CHARS, w.data(), wn, nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy) {
+        return std::string(text);
+    }
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(acp, WC_NO_BEST_FIT_CHARS, w.data(), wn, s.data(), n, nullptr, &lossy);
+    return lossy ? std::string(text) : s;
+}
+
+int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**))
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::wstring_view a = argv[i];
+        args.push_back(to_utf8(std::u16string(a.begin(), a.end())));
+    }
+    std::vector<char*> ptrs;
+    for (std::string& a : args) {
+        ptrs.push_back(a.data());
+    }
+    ptrs.push_back(nullptr);
+    return body(argc, ptrs.data());
+}
 
 std::FILE* open_locked(const char* path)
 {
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return nullptr;
     }
@@ -45,6 +181,21 @@ std::FILE* open_locked(const char* path)
 }
 
 #else
+
+std::filesystem::path file_path(const char* path)
+{
+    return std::filesystem::path(path);
+}
+
+std::FILE* open_file(const char* path, const char* mode)
+{
+    return std::fopen(path, mode);
+}
+
+std::string message_bytes(std::string_view text)
+{
+    return std::string(text);
+}
 
 std::FILE* open_locked(const char* path)
 {

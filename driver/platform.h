@@ -1,9 +1,19 @@
 // What the tool needs from the system that standard C++ does not give, for
-// POSIX systems and Windows side by side in platform.cpp.
+// POSIX systems and Windows side by side in platform.cpp.  Everywhere else
+// the tool handles its command line and its file names as UTF-8 text and
+// opens files through these functions.
+//
+// On Windows the command line arrives as UTF-16 (wmain) and is handed on as
+// UTF-8, and files are opened by their UTF-16 names, so that every name
+// Windows can give works, not only those of the ANSI code page.  Elsewhere
+// the bytes of the command line and of file names pass through unchanged.
 #ifndef CLOTHOID_DRIVER_PLATFORM_H
 #define CLOTHOID_DRIVER_PLATFORM_H
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace driver {
 
@@ -17,6 +27,39 @@ namespace driver {
 // it was, when it cannot be opened or emptied.
 std::FILE* open_locked(const char* path);
 
+// The file named by path (UTF-8 on Windows, the bytes as given elsewhere).
+std::filesystem::path file_path(const char* path);
+
+// std::fopen of the file named by path.
+std::FILE* open_file(const char* path, const char* mode);
+
+// The bytes to write for a message holding this text.  On Windows: the text
+// in the ANSI code page, the bytes the tool has always written, when that
+// code page holds every character of it; the UTF-8 text unchanged when it
+// does not.  Elsewhere: the text unchanged.
+std::string message_bytes(std::string_view text);
+
+// UTF-16 and UTF-8, both ways.  An unpaired surrogate, which a Windows file
+// name may hold, is carried as the three bytes UTF-8 would give its code
+// point, so that every UTF-16 text comes back as it was; a byte that starts
+// no sequence becomes U+FFFD.
+std::string to_utf8(std::u16string_view text);
+std::u16string to_utf16(std::string_view text);
+
+#ifdef _WIN32
+// Runs body on the wide command line converted to UTF-8.
+int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**));
+#endif
+
 }  // namespace driver
+
+// The entry point of a program whose body takes (argc, argv) in UTF-8.
+#ifdef _WIN32
+#define CLOTHOID_MAIN(body) \
+    int wmain(int argc, wchar_t** argv) { return ::driver::utf8_main(argc, argv, body); }
+#else
+#define CLOTHOID_MAIN(body) \
+    int main(int argc, char** argv) { return body(argc, argv); }
+#endif
 
 #endif

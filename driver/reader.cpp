@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "driver/number.h"
+#include "driver/platform.h"
 
 namespace driver {
 
@@ -123,10 +124,10 @@ read_status read_ref_file(const char* path, ref_reader& reader, std::string* why
     // A directory opens for reading on some systems and fails on others;
     // it is no reference-point file anywhere.
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+    if (std::filesystem::is_directory(file_path(path), ec)) {
         return read_status::cannot_open;
     }
-    std::FILE* fp = std::fopen(path, "rb");
+    std::FILE* fp = open_file(path, "rb");
     if (fp == nullptr) {
         return read_status::cannot_open;
     }

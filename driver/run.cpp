@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/number.h"
+#include "driver/platform.h"
 #include "driver/reader.h"
 #include "driver/station.h"
 #include "driver/stations.h"
@@ -38,7 +39,7 @@ struct args {
 
 void say(const std::string& text)
 {
-    std::fputs(("clothoid: " + text + "\n").c_str(), stderr);
+    std::fputs(message_bytes("clothoid: " + text + "\n").c_str(), stderr);
 }
 
 // Writes the usage text or the version, which succeed only if they reach
@@ -180,7 +181,7 @@ std::optional<frame> to_frame(const args& g)
     std::string why;
     const read_status read = read_ref_file(g.path, reader, &why);
     if (read == read_status::cannot_open) {
-        std::printf("cannot open : %s\n", g.path);
+        std::printf("cannot open : %s\n", message_bytes(g.path).c_str());
         return std::nullopt;
     }
     if (read == read_status::read_error) {

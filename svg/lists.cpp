@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "driver/number.h"
+#include "driver/platform.h"
 
 namespace svg {
 
@@ -103,10 +104,10 @@ std::string read_list(const std::string& path, std::vector<dot>& dots)
 {
     // A directory opens for reading on some systems; it is no point list.
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+    if (std::filesystem::is_directory(driver::file_path(path.c_str()), ec)) {
         return "cannot open " + path;
     }
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    std::FILE* fp = driver::open_file(path.c_str(), "rb");
     if (fp == nullptr) {
         return "cannot open " + path;
     }

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/platform.h"
 #include "driver/reader.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
@@ -46,7 +47,7 @@ const char* const usage_text =
 
 void complain(const std::string& text)
 {
-    std::fprintf(stderr, "clothoid-svg: %s\n", text.c_str());
+    std::fputs(driver::message_bytes("clothoid-svg: " + text + "\n").c_str(), stderr);
 }
 
 int usage_fault(const std::string& text)
@@ -176,7 +177,7 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
 {
     const bool to_stdout = out_path.empty();
     const std::string name = to_stdout ? "standard output" : out_path;
-    std::FILE* out = to_stdout ? stdout : std::fopen(out_path.c_str(), "wb");
+    std::FILE* out = to_stdout ? stdout : driver::open_file(out_path.c_str(), "wb");
     if (out == nullptr) {
         complain("cannot write " + name);
         return false;
@@ -193,9 +194,7 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int svg_main(int argc, char** argv)
 {
 #ifdef SIGPIPE
     // A closed pipe on standard output is a failed write, reported as such.
@@ -227,3 +226,7 @@ int main(int argc, char** argv)
     }
     return write(pic, *lay, opt.out_path) ? 0 : 1;
 }
+
+}  // namespace
+
+CLOTHOID_MAIN(svg_main)

@@ -1,4 +1,5 @@
 #include "clothoid/clothoid.h"
+#include "skips.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,7 @@ std::vector<reference> read_reference(const std::string& path)
 // few angles beyond, up to the largest double, against 36-digit values.
 TEST(Clothoid, LargeAngleSumsToDoublePrecision)
 {
+    SKIP_WITH_X87_TRIG();
     const std::vector<reference> rows = read_reference(CLOTHOID_TEST_DATA "/fresnel_ref.txt");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().t, std::nextafter(20.0, inf));

@@ -2,38 +2,260 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace e2e {
 
 namespace {
 
-std::string quote(const std::string& s)
+// The command the tool runs under, from CLOTHOID_E2E_WRAPPER, such as a
+// memory checker: its words, split at spaces.
+std::vector<std::string> wrapper()
 {
-    std::string q = "'";
-    for (const char c : s) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
-        }
+    std::vector<std::string> words;
+    const char* w = std::getenv("CLOTHOID_E2E_WRAPPER");
+    std::istringstream in(w != nullptr ? w : "");
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
     }
-    return q + "'";
+    return words;
 }
 
-// The command the tool runs under, from CLOTHOID_E2E_WRAPPER, such as a
-// memory checker: spliced into the shell command as it stands.
-std::string wrapper()
+// The program and its arguments as they are started: the wrapper's words,
+// the tool, then args.
+std::vector<std::string> command(const std::vector<std::string>& args)
 {
-    const char* w = std::getenv("CLOTHOID_E2E_WRAPPER");
-    return w != nullptr && *w != '\0' ? std::string(w) + " " : std::string();
+    std::vector<std::string> cmd = wrapper();
+    // Absolute: the tool runs in the scratch directory.
+    cmd.push_back(std::filesystem::absolute(CLOTHOID_EXE).string());
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return cmd;
 }
+
+// A run that hangs is ended (status 124, as timeout(1) reports it) rather
+// than holding up the whole suite; no run of these tests comes anywhere near
+// this limit.
+std::chrono::seconds hang_limit()
+{
+    return std::chrono::seconds(wrapper().empty() ? 60 : 600);
+}
+
+constexpr int status_hung = 124;
+
+#ifdef _WIN32
+
+std::wstring wide(const std::string& s)
+{
+    if (s.empty()) {
+        return {};
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// One argument as the C run-time library splits the command line: quoted,
+// with the backslashes before a quote doubled and the quote escaped.
+std::wstring quoted(const std::wstring& a)
+{
+    std::wstring q = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : a) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(2 * backslashes, L'\\');
+    return q + L"\"";
+}
+
+HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts cmd in dir with standard input empty and standard output and error
+// into the files out and err; returns its exit status.
+int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
+          const std::filesystem::path& err)
+{
+    std::wstring line;
+    for (const auto& a : cmd) {
+        line += (line.empty() ? L"" : L" ") + quoted(wide(a));
+    }
+    if (line.size() >= 32767) {
+        ADD_FAILURE() << "a command line of " << line.size() << " characters: Windows takes at most 32766";
+        return -1;
+    }
+    // Handles are inherited by every process started while they are
+    // inheritable: runs started at the same time by other threads must not
+    // get these, or they hold the files open (and the files cannot be
+    // removed) until they end.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> one_at_a_time(starting);
+    HANDLE in_h = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out_h = inheritable(out.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err_h = inheritable(err.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in_h;
+    si.hStdOutput = out_h;
+    si.hStdError = err_h;
+    PROCESS_INFORMATION pi{};
+    const std::wstring program = wide(cmd[0]);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        dir.wstring().c_str(), &si, &pi);
+    CloseHandle(in_h);
+    CloseHandle(out_h);
+    CloseHandle(err_h);
+    one_at_a_time.unlock();
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << cmd[0] << ": error " << GetLastError();
+        return -1;
+    }
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(hang_limit()).count();
+    int status = 0;
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit)) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, status_hung);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        status = status_hung;
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        status = static_cast<int>(code);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return status;
+}
+
+// Standard output and error are text streams on Windows: each line ends in
+// CR LF where the tool writes LF.
+std::string text_stream(std::string s)
+{
+    std::string t;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) {
+            t += s[i];
+        }
+    }
+    return t;
+}
+
+int process_id()
+{
+    return static_cast<int>(GetCurrentProcessId());
+}
+
+#else
+
+// Starts cmd in dir with standard input empty and standard output and error
+// into the files out and err; returns its exit status, or 128 plus the
+// signal that ended it, as a shell reports it.
+int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
+          const std::filesystem::path& err)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> words = cmd;
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    const std::string dir_s = dir.string();
+    const std::string out_s = out.string();
+    const std::string err_s = err.string();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot fork";
+        return -1;
+    }
+    if (pid == 0) {
+        // The child: only async-signal-safe calls until exec.  A process
+        // group of its own, so that a hung run is ended with a wrapper's
+        // children.
+        ::setpgid(0, 0);
+        const int in_fd = ::open("/dev/null", O_RDONLY);
+        const int out_fd = ::open(out_s.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err_fd = ::open(err_s.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
+            ::dup2(err_fd, 2) < 0 || ::chdir(dir_s.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::close(in_fd);
+        ::close(out_fd);
+        ::close(err_fd);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + hang_limit();
+    int rc = 0;
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &rc, WNOHANG);
+        if (r == pid) {
+            break;
+        }
+        if (r < 0 && errno != EINTR) {
+            ADD_FAILURE() << "waitpid failed";
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &rc, 0);
+            return status_hung;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::microseconds(20000));
+    }
+    if (WIFEXITED(rc)) {
+        return WEXITSTATUS(rc);
+    }
+    return WIFSIGNALED(rc) ? 128 + WTERMSIG(rc) : -1;
+}
+
+std::string text_stream(std::string s)
+{
+    return s;
+}
+
+int process_id()
+{
+    return static_cast<int>(::getpid());
+}
+
+#endif
 
 }  // namespace
 
@@ -41,7 +263,7 @@ scratch::scratch()
 {
     static std::atomic<int> count{0};
     dir_ = std::filesystem::temp_directory_path() /
-           ("clothoid-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+           ("clothoid-e2e-" + std::to_string(process_id()) + "-" + std::to_string(count++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
 }
@@ -54,46 +276,37 @@ scratch::~scratch()
 
 void scratch::put(const std::string& name, const std::string& bytes) const
 {
-    std::ofstream f(dir_ / name, std::ios::binary);
+    std::ofstream f(dir_ / utf8_path(name), std::ios::binary);
     f << bytes;
 }
 
 outcome scratch::run(const std::vector<std::string>& args) const
 {
-    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain
-    // of + that starts with a literal.
-    std::string cmd = "cd ";
-    cmd.append(quote(dir_.string())).append(" && ");
-    // A run that hangs is ended (status 124) rather than holding up the
-    // whole suite; no run of these tests comes anywhere near this limit.
-    cmd.append(wrapper().empty() ? "timeout -k 5 60 " : "timeout -k 5 600 ");
-    cmd.append(wrapper()).append(quote(CLOTHOID_EXE));
-    for (const auto& a : args) {
-        cmd.append(" ").append(quote(a));
-    }
     // Names of their own, for runs at the same time in one directory.
     static std::atomic<int> calls{0};
     const std::string n = std::to_string(calls++);
     const auto out = dir_ / (".stdout" + n);
     const auto err = dir_ / (".stderr" + n);
-    cmd.append(" >").append(quote(out.string()));
-    cmd.append(" 2>").append(quote(err.string()));
-    cmd.append(" </dev/null");
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
+    const auto begin = std::chrono::steady_clock::now();
     outcome o;
-    o.took = std::chrono::steady_clock::now() - start;
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = slurp(out);
-    o.err = slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    o.status = start(command(args), dir_, out, err);
+    o.took = std::chrono::steady_clock::now() - begin;
+    o.out = text_stream(slurp(out));
+    o.err = text_stream(slurp(err));
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    std::filesystem::remove(err, ec);
     const auto temp = dir_ / "temp.txt";
     o.has_temp = std::filesystem::is_regular_file(temp);
     if (o.has_temp) {
         o.temp = slurp(temp);
     }
     return o;
+}
+
+std::filesystem::path utf8_path(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)

@@ -21,6 +21,17 @@ struct outcome {
     std::chrono::steady_clock::duration took{};  // how long the tool ran
 };
 
+// Skips a test that needs what only a POSIX system offers (a FIFO, ulimit,
+// /dev/full, chmod, symbolic links, a shell), saying what.
+#ifdef _WIN32
+#define E2E_POSIX_ONLY(what) GTEST_SKIP() << "not on Windows: needs " << what
+#else
+#define E2E_POSIX_ONLY(what) static_cast<void>(0)
+#endif
+
+// The path named by UTF-8 text, on every platform.
+std::filesystem::path utf8_path(const std::string& name);
+
 // The time a run may take: plain, or thirty times it when the tool runs
 // under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind), which is slow.
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain);
@@ -35,7 +46,8 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
-    // Writes name in the directory with exactly these bytes.
+    // Writes name (UTF-8, a path relative to the directory) with exactly
+    // these bytes.
     void put(const std::string& name, const std::string& bytes) const;
 
     // Runs the tool there with these arguments (passed unchanged), under the

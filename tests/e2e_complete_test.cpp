@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "skips.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ class completes : public testing::TestWithParam<completion> {};
 TEST_P(completes, with_these_lines)
 {
     const completion& c = GetParam();
+    if (skips::mingw_math && skips::holds_x87_residue(c.name)) {
+        GTEST_SKIP() << skips::x87_reason;
+    }
     scratch s;
     s.put("ref.txt", c.file);
     e2e::expect_lines(timed_run(s, c.arg), c.expected);

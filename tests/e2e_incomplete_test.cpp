@@ -56,6 +56,7 @@ class full_disk : public testing::TestWithParam<full_disk_run> {};
 // temp.txt on a full disk: status 2 and one message, within a second.
 TEST_P(full_disk, status_2_and_one_message)
 {
+    E2E_POSIX_ONLY("/dev/full and a symbolic link to it");
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }

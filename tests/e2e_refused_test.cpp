@@ -2,7 +2,9 @@
 // an existing temp.txt left as it was.  Every run of the table ends within a
 // second.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "skips.h"
 
 namespace {
 
@@ -48,8 +51,14 @@ class refuses : public testing::TestWithParam<refusal> {};
 TEST_P(refuses, status_1_and_temp_untouched)
 {
     const refusal& r = GetParam();
+    if (r.needs != nullptr) {
+        E2E_POSIX_ONLY(r.needs);
+    }
     if (r.needs != nullptr && !std::filesystem::exists(r.needs)) {
         GTEST_SKIP() << "no " << r.needs << " here";
+    }
+    if (skips::too_long_for_windows(r.arg)) {
+        GTEST_SKIP() << "an argument longer than a Windows command line (32767 characters)";
     }
     scratch s;
     s.put("ref.txt", r.file);
@@ -246,6 +255,9 @@ TEST(temp, cannot_be_opened_when_read_only)
 // folder, so the case skips where the test itself could.
 TEST(places, read_only_folder)
 {
+#ifdef _WIN32
+    E2E_POSIX_ONLY("a POSIX shell and folder permissions");
+#else
     namespace fs = std::filesystem;
     scratch s;
     s.put("ref.txt", ref);
@@ -267,6 +279,7 @@ TEST(places, read_only_folder)
     EXPECT_EQ(e2e::slurp(s.dir() / "out"), "cannot open : temp.txt\n");
     EXPECT_EQ(e2e::slurp(s.dir() / "err"), "");
     EXPECT_TRUE(fs::is_empty(folder));
+#endif
 }
 
 // A refused run that reads temp.txt must leave it as it was.
@@ -282,6 +295,7 @@ TEST(places, temp_txt_as_a_refused_reference_file_is_kept)
 
 TEST(places, link_to_a_directory_is_no_reference_file)
 {
+    E2E_POSIX_ONLY("a symbolic link, which Windows lets only administrators make");
     scratch s;
     s.put("temp.txt", kept);
     std::filesystem::create_directory_symlink(s.dir(), s.dir() / "link");
@@ -294,6 +308,7 @@ TEST(places, link_to_a_directory_is_no_reference_file)
 
 TEST(places, dev_null_is_an_empty_reference_file)
 {
+    E2E_POSIX_ONLY("/dev/null");
     scratch s;
     const outcome o = timed_run(s, {"/dev/null", "100", "0", "50", "10", "1"});
     EXPECT_EQ(o.status, 1);
@@ -305,6 +320,9 @@ TEST(places, dev_null_is_an_empty_reference_file)
 // signal once ended it with 141) or a full device (--help once said 0).
 TEST(places, standard_output_that_cannot_be_written)
 {
+#ifdef _WIN32
+    E2E_POSIX_ONLY("a POSIX shell for the closed pipe and /dev/full");
+#else
     scratch s;
     const std::string exe = CLOTHOID_EXE;
     const std::string in = "cd '" + s.dir().string() + "' && ";
@@ -320,6 +338,7 @@ TEST(places, standard_output_that_cannot_be_written)
             EXPECT_EQ(WEXITSTATUS(rc), 1) << flag;
         }
     }
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// File names and arguments end to end: any name the file system can give
+// reaches the tool unchanged, and its message names the file as the user's
+// console expects it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+
+using e2e::outcome;
+using e2e::scratch;
+
+// Letters of three scripts, and spaces, in the folder and in the file name.
+const std::string folder = "donn\xc3\xa9" "es \xe9\x81\x93\xe8\xb7\xaf \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1";
+const std::string file = "r\xc3\xa9" "f \xe9\x81\x93.txt";
+
+// On Windows the narrow command line and fopen went through the ANSI code
+// page, so that such a file could not be opened.
+TEST(paths, reference_file_named_in_any_script)
+{
+    scratch s;
+    std::filesystem::create_directory(s.dir() / e2e::utf8_path(folder));
+    s.put(folder + "/" + file, e2e::worked_ref);
+    e2e::expect_lines(s.run({folder + "/" + file, "100", "0", "50", "10", "1"}), e2e::worked_plus);
+}
+
+struct missing_case {
+    const char* name;
+    std::string path;     // UTF-8
+    std::string cp1252;   // the message's bytes on Windows in code page 1252
+};
+
+class missing : public testing::TestWithParam<missing_case> {};
+
+// The message keeps the bytes it has always had where the ANSI code page
+// holds the name; a name it cannot hold is written in UTF-8, not as "?".
+TEST_P(missing, named_in_the_message)
+{
+    const missing_case& c = GetParam();
+    std::string want = c.path;
+#ifdef _WIN32
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the expected bytes are those of code page 1252; this system uses " << GetACP();
+    }
+    want = c.cp1252;
+#endif
+    scratch s;
+    s.put("temp.txt", e2e::kept_temp);
+    e2e::expect_refused(s.run({c.path, "100", "0", "50", "10", "1"}), "cannot open : " + want + "\n", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, missing,
+    testing::Values(missing_case{"ascii", "absent.txt", "absent.txt"},
+                    missing_case{"in_the_code_page", "donn\xc3\xa9" "es/absent.txt", "donn\xe9" "es/absent.txt"},
+                    missing_case{"beyond_the_code_page", folder + "/" + file, folder + "/" + file},
+                    // Quotes, backslashes and spaces: the arguments reach the
+                    // tool as they were given, with no shell or quoting rule
+                    // in between.
+                    missing_case{"quotes_and_backslashes", "a \"b\" \\c\\", "a \"b\" \\c\\"},
+                    missing_case{"trailing_backslashes", "d\\\\", "d\\\\"},
+                    missing_case{"empty", "", ""}),
+    [](const testing::TestParamInfo<missing_case>& i) { return std::string(i.param.name); });
+
+}  // namespace

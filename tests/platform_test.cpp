@@ -1,0 +1,72 @@
+// The conversions between the UTF-16 command line and file names of Windows
+// and the UTF-8 text the rest of the tool handles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/platform.h"
+
+namespace {
+
+struct text_case {
+    const char* name;
+    std::u16string utf16;
+    std::string utf8;
+};
+
+class converts : public testing::TestWithParam<text_case> {};
+
+// A path outside the ANSI code page once could not be opened: each form of
+// character must reach the file system as it was given.
+TEST_P(converts, both_ways)
+{
+    const text_case& c = GetParam();
+    EXPECT_EQ(driver::to_utf8(c.utf16), c.utf8);
+    EXPECT_EQ(driver::to_utf16(c.utf8), c.utf16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    texts, converts,
+    testing::Values(text_case{"empty", u"", ""},
+                    text_case{"ascii", u"ref.txt", "ref.txt"},
+                    text_case{"two_bytes", u"donn\u00e9es \u03a9\u03bc\u03ad\u03b3\u03b1",
+                              "donn\xc3\xa9" "es \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1"},
+                    text_case{"three_bytes", u"\u9053\u8def", "\xe9\x81\x93\xe8\xb7\xaf"},
+                    text_case{"edges", u"\u007f\u0080\u07ff\u0800\uffff", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
+                    // A pair of surrogates is one code point of four bytes.
+                    text_case{"surrogate_pair", u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b"},
+                    text_case{"last_code_point", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
+                    // Windows names may hold a surrogate without its partner;
+                    // such a name must still come back as it was.
+                    text_case{"lone_high_surrogate", std::u16string{u'x', char16_t(0xD800), u'y'},
+                              "x\xed\xa0\x80y"},
+                    text_case{"lone_low_surrogate", std::u16string(1, char16_t(0xDFFF)), "\xed\xbf\xbf"}),
+    [](const testing::TestParamInfo<text_case>& i) { return std::string(i.param.name); });
+
+struct bad_case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+class replaces : public testing::TestWithParam<bad_case> {};
+
+// Bytes that are no UTF-8 must not be read past or turned into another
+// character: each stray byte becomes U+FFFD and the rest is read as it is.
+TEST_P(replaces, stray_bytes)
+{
+    EXPECT_EQ(driver::to_utf16(GetParam().utf8), GetParam().utf16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    bytes, replaces,
+    testing::Values(bad_case{"lone_continuation", "a\x80" "b", u"a\ufffdb"},
+                    bad_case{"cut_short_at_the_end", "a\xe9\x81", u"a\ufffd\ufffd"},
+                    bad_case{"cut_short_by_ascii", "\xe9" "a", u"\ufffda"},
+                    bad_case{"overlong_slash", "\xc0\xaf", u"\ufffd\ufffd"},
+                    bad_case{"overlong_three", "\xe0\x80\xaf", u"\ufffd\ufffd\ufffd"},
+                    bad_case{"beyond_10ffff", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
+                    bad_case{"latin1_byte", "donn\xe9" "es", u"donn\ufffdes"}),
+    [](const testing::TestParamInfo<bad_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
