@@ -1,5 +1,6 @@
 #include "driver/platform.h"
 
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,16 @@
 #endif
 
 namespace driver {
+
+void write_errors_not_signals()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 std::string to_utf8(std::u16string_view text)
 {

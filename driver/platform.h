@@ -27,6 +27,12 @@ namespace driver {
 // it was, when it cannot be opened or emptied.
 std::FILE* open_locked(const char* path);
 
+// Turns the signals that a failed write may raise into failed writes that
+// the program reports with its own message and status: a closed pipe
+// (SIGPIPE) and a write past the file-size limit (SIGXFSZ, ulimit -f), which
+// would otherwise end the program without a word.
+void write_errors_not_signals();
+
 // The file named by path (UTF-8 on Windows, the bytes as given elsewhere).
 std::filesystem::path file_path(const char* path);
 

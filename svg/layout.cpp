@@ -1,7 +1,9 @@
 #include "svg/layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace svg {
 
@@ -78,24 +80,40 @@ std::vector<tick> upward_ticks(const layout& lay)
 
 }  // namespace
 
+namespace {
+
+// 10 to the power e, the double nearest it.  The decimal text "1e<e>" is
+// read by the correctly rounded conversion: pow(10, e) is not correctly
+// rounded everywhere (mingw-w64's is off by units in the last place for
+// most e), and ticks a last bit apart need the exact step.
+double power_of_ten(int e)
+{
+    const std::string text = "1e" + std::to_string(e);
+    double v = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+}  // namespace
+
 round_number round_step(double raw)
 {
     int e = static_cast<int>(std::floor(std::log10(raw)));
     for (const int m : {1, 2, 5, 10}) {
-        if (m * std::pow(10.0, e) >= raw * (1 - 1e-12)) {
+        if (m * power_of_ten(e) >= raw * (1 - 1e-12)) {
             if (m == 10) {
                 ++e;
-                return {1, e, std::pow(10.0, e)};
+                return {1, e, power_of_ten(e)};
             }
-            return {m, e, m * std::pow(10.0, e)};
+            return {m, e, m * power_of_ten(e)};
         }
     }
-    return {1, e + 1, std::pow(10.0, e + 1)};
+    return {1, e + 1, power_of_ten(e + 1)};
 }
 
 double round_floor(double raw)
 {
-    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    const double mag = power_of_ten(static_cast<int>(std::floor(std::log10(raw))));
     double best = mag;
     for (const double m : {1.0, 2.0, 5.0}) {
         if (m * mag <= raw * (1 + 1e-12)) {

@@ -8,7 +8,6 @@
 // The parts: lists.h reads the point lists, layout.h places everything,
 // draw.h writes the SVG through writer.h, text.h makes any text fit for it.
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -196,14 +195,9 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
 
 int svg_main(int argc, char** argv)
 {
-#ifdef SIGPIPE
-    // A closed pipe on standard output is a failed write, reported as such.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    // So is a write beyond the file-size limit.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    // A closed pipe or a file-size limit on the output is a failed write,
+    // reported as such.
+    driver::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
     if (opt.help) {

@@ -26,19 +26,6 @@ inline constexpr const char* x87_reason =
     "mingw-w64's x87 sin and cos: other residues at multiples of pi/2 and no digits beyond 1e15 "
     "(README, \"Windows\")";
 
-// mingw-w64's pow(10, e) is off by several units in the last place for most
-// exponents (543 of -300 to 300, measured; 1e-300 comes out as
-// 1.0000000000000324e-300), which the picture's tick steps take.
-inline constexpr const char* mingw_pow_reason =
-    "mingw-w64's pow(10, e) is off by units in the last place, and these cases place ticks "
-    "a last bit apart";
-
-// The layout rows whose ticks are a unit in the last place of 1e300 apart.
-inline bool needs_exact_pow(std::string_view row)
-{
-    return row == "one_last_bit_step" || row == "one_point_far_out" || row == "ratio_beyond_double";
-}
-
 // The end-to-end rows whose expected lines hold the residue of cos(pi/2).
 inline bool holds_x87_residue(std::string_view row)
 {

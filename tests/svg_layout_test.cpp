@@ -13,7 +13,6 @@
 #include "svg/lists.h"
 #include "svg/text.h"
 #include "svg/writer.h"
-#include "skips.h"
 
 namespace {
 
@@ -219,9 +218,6 @@ class lays_out : public testing::TestWithParam<layout_case> {};
 // and a spread of one last-bit step forty identical tick labels.
 TEST_P(lays_out, with_finite_numbers_and_truthful_distinct_ticks)
 {
-    if (skips::mingw_math && skips::needs_exact_pow(GetParam().name)) {
-        GTEST_SKIP() << skips::mingw_pow_reason;
-    }
     const svg::picture pic = picture_of(GetParam());
     const auto lay = svg::lay_out(pic);
     ASSERT_TRUE(lay.has_value());
