@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/reader.h"
-
+#include "feed.h"
 namespace {
 
 using driver::hp_line;
@@ -25,20 +25,6 @@ struct read_case {
 std::ostream& operator<<(std::ostream& os, const read_case& c)
 {
     return os << c.name;
-}
-
-void read_all(ref_reader& r, const std::string& bytes, bool bytewise)
-{
-    if (bytewise) {
-        for (const char c : bytes) {
-            if (!r.feed(&c, 1)) {
-                break;
-            }
-        }
-    } else {
-        r.feed(bytes.data(), bytes.size());
-    }
-    r.finish();
 }
 
 class reads : public testing::TestWithParam<read_case> {};

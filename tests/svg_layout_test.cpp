@@ -13,7 +13,7 @@
 #include "svg/lists.h"
 #include "svg/text.h"
 #include "svg/writer.h"
-
+#include "feed.h"
 namespace {
 
 const std::string fffd = "\xEF\xBF\xBD";
@@ -74,20 +74,6 @@ struct list_case {
     std::vector<svg::dot> dots;
     std::string fault;  // "" when the list reads
 };
-
-void read_all(svg::list_reader& r, const std::string& bytes, bool bytewise)
-{
-    if (bytewise) {
-        for (const char c : bytes) {
-            if (!r.feed(&c, 1)) {
-                break;
-            }
-        }
-    } else {
-        r.feed(bytes.data(), bytes.size());
-    }
-    r.finish();
-}
 
 class list_reads : public testing::TestWithParam<list_case> {};
 
