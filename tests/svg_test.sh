@@ -36,6 +36,8 @@ numbers_finite() {
 
 # The tick labels of each axis are distinct round numbers in steps of one
 # round number (1, 2 or 5 times a power of ten), growing across and upwards.
+# Each axis counts: the across axis's fault was once lost behind the
+# upwards axis's status.
 ticks_distinct() {
   local axis dir
   for axis in across upwards; do
@@ -59,7 +61,7 @@ ticks_distinct() {
             print "  " axis " step " step " is not 1, 2 or 5 times a power of ten"; exit 1
           }
         }
-      }'
+      }' || return 1
   done
 }
 
