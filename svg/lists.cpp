@@ -1,6 +1,8 @@
 #include "svg/lists.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -113,16 +115,24 @@ std::string read_list(const std::string& path, std::vector<dot>& dots)
     }
     list_reader reader;
     char buf[4096];
+    int error = 0;
     for (;;) {
+        errno = 0;
         const std::size_t n = std::fread(buf, 1, sizeof buf, fp);
+        if (n < sizeof buf && std::ferror(fp) != 0) {
+            error = errno != 0 ? errno : EIO;
+        }
         if (n > 0 && !reader.feed(buf, n)) {
             break;
         }
         if (n < sizeof buf) {
-            break;  // end of file or a read error, which ends it as well
+            break;  // the end of the file, or a read error
         }
     }
     std::fclose(fp);
+    if (error != 0) {
+        return "cannot read " + path + ": " + std::strerror(error);
+    }
     reader.finish();
     if (!reader.fault().empty()) {
         return path + ": " + reader.fault();
