@@ -1,13 +1,7 @@
 #include "svg/lists.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
 #include "driver/number.h"
-#include "driver/platform.h"
+#include "driver/reader.h"
 
 namespace svg {
 
@@ -104,34 +98,15 @@ void list_reader::end_line()
 
 std::string read_list(const std::string& path, std::vector<dot>& dots)
 {
-    // A directory opens for reading on some systems; it is no point list.
-    std::error_code ec;
-    if (std::filesystem::is_directory(driver::file_path(path.c_str()), ec)) {
-        return "cannot open " + path;
-    }
-    std::FILE* fp = driver::open_file(path.c_str(), "rb");
-    if (fp == nullptr) {
-        return "cannot open " + path;
-    }
     list_reader reader;
-    char buf[4096];
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const std::size_t n = std::fread(buf, 1, sizeof buf, fp);
-        if (n < sizeof buf && std::ferror(fp) != 0) {
-            error = errno != 0 ? errno : EIO;
-        }
-        if (n > 0 && !reader.feed(buf, n)) {
-            break;
-        }
-        if (n < sizeof buf) {
-            break;  // the end of the file, or a read error
-        }
+    std::string why;
+    const driver::read_status status = driver::read_file(
+        path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why);
+    if (status == driver::read_status::cannot_open) {
+        return "cannot open " + path;
     }
-    std::fclose(fp);
-    if (error != 0) {
-        return "cannot read " + path + ": " + std::strerror(error);
+    if (status == driver::read_status::read_error) {
+        return "cannot read " + path + ": " + why;
     }
     reader.finish();
     if (!reader.fault().empty()) {
