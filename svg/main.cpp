@@ -193,7 +193,8 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
         complain("cannot write " + name);
         if (!to_stdout) {
             // What was written is no picture: a cut-off SVG is not left behind.
-            std::remove(out_path.c_str());
+            std::error_code ec;
+            std::filesystem::remove(driver::file_path(out_path.c_str()), ec);
         }
     }
     return ok;
