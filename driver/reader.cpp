@@ -119,10 +119,10 @@ void ref_reader::handle(std::string_view text)
     }
 }
 
-read_status read_ref_file(const char* path, ref_reader& reader, std::string* why)
+read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed, std::string* why)
 {
     // A directory opens for reading on some systems and fails on others;
-    // it is no reference-point file anywhere.
+    // it is no file to read anywhere.
     std::error_code ec;
     if (std::filesystem::is_directory(file_path(path), ec)) {
         return read_status::cannot_open;
@@ -139,7 +139,7 @@ read_status read_ref_file(const char* path, ref_reader& reader, std::string* why
         if (n < sizeof buf && std::ferror(fp) != 0) {
             error = errno != 0 ? errno : EIO;
         }
-        if (n > 0 && !reader.feed(buf, n)) {
+        if (n > 0 && !feed(buf, n)) {
             break;
         }
         if (n < sizeof buf) {
@@ -147,7 +147,6 @@ read_status read_ref_file(const char* path, ref_reader& reader, std::string* why
         }
     }
     std::fclose(fp);
-    reader.finish();
     if (error != 0) {
         if (why != nullptr) {
             *why = std::strerror(error);
@@ -155,6 +154,16 @@ read_status read_ref_file(const char* path, ref_reader& reader, std::string* why
         return read_status::read_error;
     }
     return read_status::ok;
+}
+
+read_status read_ref_file(const char* path, ref_reader& reader, std::string* why)
+{
+    const read_status status =
+        read_file(path, [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, why);
+    if (status != read_status::cannot_open) {
+        reader.finish();
+    }
+    return status;
 }
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 #define CLOTHOID_DRIVER_READER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,9 +62,15 @@ enum class read_status {
     read_error,   // opened, but a read failed (an I/O error)
 };
 
-// Opens the file named path in binary mode and reads it to its end.  After
-// a read error the reader has what came before it; *why (if given) then
-// holds the system's text for the error.  The file is closed on return.
+// Opens the file named path in binary mode (a directory is no file) and
+// hands its bytes to feed in pieces of at most 4 KiB, until the file ends,
+// a read fails or feed returns false.  After a read error *why (if given)
+// holds the system's text for it.  The file is closed on return.
+read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed,
+                      std::string* why = nullptr);
+
+// The reference-point file read to its end into reader (see read_file);
+// after a read error the reader has what came before it.
 read_status read_ref_file(const char* path, ref_reader& reader, std::string* why = nullptr);
 
 }  // namespace driver

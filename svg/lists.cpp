@@ -1,11 +1,7 @@
 #include "svg/lists.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "driver/number.h"
-#include "driver/platform.h"
+#include "driver/reader.h"
 
 namespace svg {
 
@@ -102,27 +98,16 @@ void list_reader::end_line()
 
 std::string read_list(const std::string& path, std::vector<dot>& dots)
 {
-    // A directory opens for reading on some systems; it is no point list.
-    std::error_code ec;
-    if (std::filesystem::is_directory(driver::file_path(path.c_str()), ec)) {
-        return "cannot open " + path;
-    }
-    std::FILE* fp = driver::open_file(path.c_str(), "rb");
-    if (fp == nullptr) {
-        return "cannot open " + path;
-    }
     list_reader reader;
-    char buf[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, fp);
-        if (n > 0 && !reader.feed(buf, n)) {
-            break;
-        }
-        if (n < sizeof buf) {
-            break;  // end of file or a read error, which ends it as well
-        }
+    std::string why;
+    const driver::read_status status = driver::read_file(
+        path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why);
+    if (status == driver::read_status::cannot_open) {
+        return "cannot open " + path;
     }
-    std::fclose(fp);
+    if (status == driver::read_status::read_error) {
+        return "cannot read " + path + ": " + why;
+    }
     reader.finish();
     if (!reader.fault().empty()) {
         return path + ": " + reader.fault();

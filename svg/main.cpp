@@ -149,8 +149,10 @@ bool read_files(const options& opt, svg::picture& pic)
 {
     const std::string& ref = opt.files[0];
     driver::ref_reader reader;
-    if (driver::read_ref_file(ref.c_str(), reader) != driver::read_status::ok) {
-        complain("cannot open " + ref);
+    std::string why;
+    const driver::read_status read = driver::read_ref_file(ref.c_str(), reader, &why);
+    if (read != driver::read_status::ok) {
+        complain(read == driver::read_status::read_error ? "cannot read " + ref + ": " + why : "cannot open " + ref);
         return false;
     }
     if (!hp_usable(ref, "hp1", reader.hp1()) || !hp_usable(ref, "hp2", reader.hp2())) {
@@ -189,6 +191,11 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
     }
     if (!ok) {
         complain("cannot write " + name);
+        if (!to_stdout) {
+            // What was written is no picture: a cut-off SVG is not left behind.
+            std::error_code ec;
+            std::filesystem::remove(driver::file_path(out_path.c_str()), ec);
+        }
     }
     return ok;
 }

@@ -212,6 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The tangent angle L^2/(2A^2) = 5e-601 underflows to 0: x came out 0.
         completion{"tangent_angle_underflows", origin, {"ref.txt", "1", "0", "1e-300", "1e-300", "0"},
                    {"pt 0.000000e+000 0.000000e+000", "pt 0.000000e+000 1.000000e-297"}},
+        // A subnormal width (1e-317 drawing units) moves the point at the
+        // origin by that much; the user texts once said it moved no point.
+        completion{"width_subnormal_moves_a_point_at_the_origin", origin, {"ref.txt", "100", "0", "1", "1", "1e-320"},
+                   {"pt 9.999889e-318 0.000000e+000", "pt 1.666667e-002 1.000000e+003"}},
         // A x L = 1e-325 rounds to 0: the station was taken for the start point.
         completion{"product_of_a_and_l_underflows", origin, {"ref.txt", "1e-160", "0", "1e-165", "1e-165", "0"},
                    {"pt 0.000000e+000 0.000000e+000", "pt 1.666667e-173 1.000000e-162"}}),

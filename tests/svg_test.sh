@@ -36,6 +36,8 @@ numbers_finite() {
 
 # The tick labels of each axis are distinct round numbers in steps of one
 # round number (1, 2 or 5 times a power of ten), growing across and upwards.
+# Each axis counts: the across axis's fault was once lost behind the
+# upwards axis's status.
 ticks_distinct() {
   local axis dir
   for axis in across upwards; do
@@ -59,7 +61,7 @@ ticks_distinct() {
             print "  " axis " step " step " is not 1, 2 or 5 times a power of ten"; exit 1
           }
         }
-      }'
+      }' || return 1
   done
 }
 
@@ -196,6 +198,18 @@ adir w0.txt|cannot open adir
 -- -w.txt w0.txt|-w.txt: no usable "hp1 Y X" line
 EOF_CASES
 
+# A read error (EIO) of either file once passed for its end: "cannot open"
+# or no "pt" line.
+if [ -e /proc/self/mem ]; then
+  for args in "/proc/self/mem w0.txt" "ref.txt /proc/self/mem"; do
+    # shellcheck disable=SC2086
+    if "$svg" $args >bad.svg 2>err.txt || [ -s bad.svg ] ||
+      ! grep -qxF "clothoid-svg: cannot read /proc/self/mem: Input/output error" err.txt; then
+      fail "clothoid-svg $args: not status 1 with the read error ($(head -1 err.txt))"
+    fi
+  done
+fi
+
 # A failed write gets a message and status 1: a full device, a closed
 # standard output, a file-size limit (which once ended the run by SIGXFSZ).
 if [ -w /dev/full ]; then
@@ -209,6 +223,8 @@ rc=$?
 (ulimit -f 1 && exec "$svg" -o limited.svg ref.txt w1.txt w0.txt w-1.txt) 2>err.txt
 rc=$?
 [ $rc = 1 ] && grep -q "cannot write limited.svg" err.txt || fail "a file-size limit: status $rc, $(cat err.txt)"
+# A picture cut off by a failed write was once left behind, not well-formed.
+[ ! -e limited.svg ] || fail "a file-size limit leaves a cut-off limited.svg"
 
 # Memory stays small however long a line is or however long the input
 # runs: a 200 MB line once took some 800 MB, /dev/zero grew 700 MB/s.
