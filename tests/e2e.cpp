@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #ifdef _WIN32
@@ -261,16 +262,29 @@ int process_id()
 
 scratch::scratch()
 {
+    // A name no other directory has: Windows soon gives a process id to the
+    // next process, and a directory left behind by an earlier test binary
+    // of the same id once made this one fail.  create_directory is false
+    // when the name is taken.
     static std::atomic<int> count{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("clothoid-e2e-" + std::to_string(process_id()) + "-" + std::to_string(count++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    static const auto salt = std::random_device{}();
+    const auto base = std::filesystem::temp_directory_path();
+    do {
+        dir_ = base / ("clothoid-e2e-" + std::to_string(process_id()) + "-" + std::to_string(salt % 1000000) + "-" +
+                       std::to_string(count++));
+    } while (!std::filesystem::create_directory(dir_));
 }
 
 scratch::~scratch()
 {
+    // Read-only files (a test's) stay on Windows unless made writable first.
     std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     std::filesystem::remove_all(dir_, ec);
 }
 
