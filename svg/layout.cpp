@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace svg {
 
@@ -147,37 +148,38 @@ std::string tick_label(std::int64_t n, round_number s)
     return sign + mantissa + "e" + std::to_string(ndigits - 1 + s.e);
 }
 
-std::optional<layout> lay_out(const picture& pic)
+namespace {
+
+// The spreads to draw: a spread too small to draw shows as a point, and an
+// axis along which the points do not spread gets the other axis's spread.
+std::pair<double, double> drawn_spreads(const extent& eh, const extent& ev)
 {
-    const bounds b = bounds_of(pic);
-    const extent eh = extent_of(b.hmin, b.hmax);
-    const extent ev = extent_of(b.vmin, b.vmax);
-    if (!std::isfinite(eh.spread) || !std::isfinite(ev.spread)) {
-        return std::nullopt;
-    }
-    // A spread too small to draw shows as a point; an axis along which the
-    // points do not spread gets the other axis's spread.
     const bool show_h = eh.spread >= eh.least;
     const bool show_v = ev.spread >= ev.least;
-    double dh = eh.spread;
-    double dv = ev.spread;
     if (!show_h && !show_v) {
-        dh = dv = std::max({1.0, eh.least, ev.least});
-    } else if (!show_h) {
-        dh = std::max(dv, eh.least);
-    } else if (!show_v) {
-        dv = std::max(dh, ev.least);
+        const double d = std::max({1.0, eh.least, ev.least});
+        return {d, d};
     }
+    if (!show_h) {
+        return {std::max(ev.spread, eh.least), ev.spread};
+    }
+    if (!show_v) {
+        return {eh.spread, std::max(eh.spread, ev.least)};
+    }
+    return {eh.spread, ev.spread};
+}
 
-    // One scale for both axes, the longer side long_side pixels, unless that
-    // makes the narrow side narrower than narrowest: then the narrow axis
-    // gets a round multiple of that scale, bringing it towards widened.
-    layout lay{};
+// One scale for both axes, the longer side long_side pixels, unless that
+// makes the narrow side narrower than narrowest: then the narrow axis gets
+// a round multiple of that scale, bringing it towards widened.
+void set_scales(layout& lay, double dh, double dv, bool equal)
+{
     const double k = long_side / std::max(dh, dv);
     const double ratio = std::max(dh, dv) / std::min(dh, dv);  // may be infinite
-    lay.kh = lay.kv = k;
+    lay.kh = k;
+    lay.kv = k;
     lay.stretch = 1.0;
-    if (!pic.equal && long_side / ratio < narrowest) {
+    if (!equal && long_side / ratio < narrowest) {
         lay.stretch = round_floor(std::min(ratio * widened / long_side, 1e300));
         if (dh < dv) {
             lay.kh = k * lay.stretch;
@@ -185,31 +187,13 @@ std::optional<layout> lay_out(const picture& pic)
             lay.kv = k * lay.stretch;
         }
     }
-    lay.pw = dh * lay.kh + 2 * pad;
-    lay.ph = dv * lay.kv + 2 * pad;
-    lay.hmin = eh.mid - dh / 2.0 - pad / lay.kh;
-    lay.vmax = ev.mid + dv / 2.0 + pad / lay.kv;
-    const double hmax = lay.hmin + lay.pw / lay.kh;
-    const double vmin = lay.vmax - lay.ph / lay.kv;
-    // With spreads of at least min_relative_spread of the coordinates, a
-    // tick step (a sixth of the plot or more) is at least 1e-13 of them, so
-    // the tick numbers stay far below 2^53, where doubles count integers.
-    if (!std::isfinite(hmax - lay.hmin) || !std::isfinite(lay.vmax - vmin)) {
-        return std::nullopt;
-    }
+}
 
-    lay.left = 78.0;
-    lay.top = pic.title.empty() ? 20.0 : 48.0;
-    lay.legend_x = lay.left + lay.pw + 26.0;
-    lay.width = lay.legend_x + 230.0;
-    lay.height =
-        std::max(lay.top + lay.ph + 62.0, lay.top + 300.0 + 38.0 * static_cast<double>(pic.lists.size()));
-    lay.hticks = across_ticks(lay);
-    lay.vticks = upward_ticks(lay);
-
-    // The direction of the initial tangent as the tool takes it: from hp1
-    // towards hp2, the x axis when they coincide.  Halved where the
-    // difference overflows, and brought near 1 before it is scaled.
+// The direction of the initial tangent as the tool takes it: from hp1
+// towards hp2, the x axis when they coincide.  Halved where the difference
+// overflows, and brought near 1 before it is scaled.
+void set_tangent(layout& lay, const picture& pic)
+{
     double ah = pic.hp2.h - pic.hp1.h;
     double av = pic.hp2.v - pic.hp1.v;
     if (!std::isfinite(ah) || !std::isfinite(av)) {
@@ -227,6 +211,43 @@ std::optional<layout> lay_out(const picture& pic)
     const double len = std::hypot(ah, av);
     lay.th = ah / len;
     lay.tv = -av / len;
+}
+
+}  // namespace
+
+std::optional<layout> lay_out(const picture& pic)
+{
+    const bounds b = bounds_of(pic);
+    const extent eh = extent_of(b.hmin, b.hmax);
+    const extent ev = extent_of(b.vmin, b.vmax);
+    if (!std::isfinite(eh.spread) || !std::isfinite(ev.spread)) {
+        return std::nullopt;
+    }
+    const auto [dh, dv] = drawn_spreads(eh, ev);
+    layout lay{};
+    set_scales(lay, dh, dv, pic.equal);
+    lay.pw = dh * lay.kh + 2 * pad;
+    lay.ph = dv * lay.kv + 2 * pad;
+    lay.hmin = eh.mid - dh / 2.0 - pad / lay.kh;
+    lay.vmax = ev.mid + dv / 2.0 + pad / lay.kv;
+    // With spreads of at least min_relative_spread of the coordinates, a
+    // tick step (a sixth of the plot or more) is at least 1e-13 of them, so
+    // the tick numbers stay far below 2^53, where doubles count integers.
+    const double hmax = lay.hmin + lay.pw / lay.kh;
+    const double vmin = lay.vmax - lay.ph / lay.kv;
+    if (!std::isfinite(hmax - lay.hmin) || !std::isfinite(lay.vmax - vmin)) {
+        return std::nullopt;
+    }
+
+    lay.left = 78.0;
+    lay.top = pic.title.empty() ? 20.0 : 48.0;
+    lay.legend_x = lay.left + lay.pw + 26.0;
+    lay.width = lay.legend_x + 230.0;
+    lay.height =
+        std::max(lay.top + lay.ph + 62.0, lay.top + 300.0 + 38.0 * static_cast<double>(pic.lists.size()));
+    lay.hticks = across_ticks(lay);
+    lay.vticks = upward_ticks(lay);
+    set_tangent(lay, pic);
     return lay;
 }
 
