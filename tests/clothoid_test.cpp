@@ -276,6 +276,21 @@ TEST(Clothoid, SeriesDecidesUpToTwenty)
     EXPECT_EQ(top, 20.0);
 }
 
+struct reference {
+    double t;
+    double x;
+    double y;
+};
+
+std::vector<reference> read_reference(const std::string& path)
+{
+    std::vector<reference> rows;
+    for (const auto& f : data_rows(path, 3)) {
+        rows.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
+    }
+    return rows;
+}
+
 // The handover itself: t = 20 exactly is the series' and the next double
 // above is not.
 TEST(Clothoid, HandoverAtTwenty)
@@ -308,29 +323,21 @@ TEST(Clothoid, HandoverAtTwenty)
     clothoid::clothoid(1.0, at);
     EXPECT_EQ(cloth.t, 20.0);
 
+    // Just above 20 the point is the exact one, to double precision, where
+    // the series stays some 1e-9 off: the 36-digit sums of that angle.
     clothoid::clothoid(1.0, above);
     ASSERT_GT(cloth.t, 20.0);
+    const std::vector<reference> exact = read_reference(CLOTHOID_TEST_DATA "/fresnel_ref.txt");
+    const auto ref = std::find_if(exact.begin(), exact.end(), [](const reference& r) { return r.t == cloth.t; });
+    ASSERT_NE(ref, exact.end()) << "no 36-digit sums for t = " << cloth.t;
+    const double size = std::hypot(ref->x, ref->y);
+    EXPECT_LE(std::fabs(cloth.x / (1000.0 * above) - ref->x), 1e-14 * size);
+    EXPECT_LE(std::fabs(cloth.y / (1000.0 * above) - ref->y), 1e-14 * size);
+    // ... while the series at that angle is not.
     double x = 0.0;
     double y = 0.0;
-    clothoid::fresnel_sums(cloth.t, &x, &y);
-    const double ul = std::sqrt(2.0 * cloth.t);
-    EXPECT_EQ(bits(cloth.x), bits(((1.0 * ul) * x) * 1000.0));
-    EXPECT_EQ(bits(cloth.y), bits(((1.0 * ul) * y) * 1000.0));
-}
-
-struct reference {
-    double t;
-    double x;
-    double y;
-};
-
-std::vector<reference> read_reference(const std::string& path)
-{
-    std::vector<reference> rows;
-    for (const auto& f : data_rows(path, 3)) {
-        rows.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
-    }
-    return rows;
+    clothoid::series_sums(cloth.t, &x, &y);
+    EXPECT_GT(std::fmax(std::fabs(x - ref->x), std::fabs(y - ref->y)), 1e-12 * size);
 }
 
 // Guards against the lost digits of the series beyond t = 20: both sums
