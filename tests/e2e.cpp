@@ -136,14 +136,28 @@ int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir,
     si.hStdError = err_h;
     PROCESS_INFORMATION pi{};
     const std::wstring program = wide(cmd[0]);
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        dir.wstring().c_str(), &si, &pi);
+    // wine, loaded by many tests at once, now and then fails a start with an
+    // internal error (1359) that the next attempt does not see: a few more
+    // tries, but none for a program that is not there.
+    BOOL started = FALSE;
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
+            break;
+        }
+        if (attempt > 0) {
+            Sleep(static_cast<DWORD>(100 * attempt));
+        }
+        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 dir.wstring().c_str(), &si, &pi);
+        why = started ? 0 : GetLastError();
+    }
     CloseHandle(in_h);
     CloseHandle(out_h);
     CloseHandle(err_h);
     one_at_a_time.unlock();
     if (!started) {
-        ADD_FAILURE() << "cannot start " << cmd[0] << ": error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << cmd[0] << ": error " << why;
         return -1;
     }
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(hang_limit()).count();
