@@ -4,6 +4,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -135,100 +137,180 @@ loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& 
     return end;
 }
 
-// The calling thread adds up the stations chunk by chunk and writes the
-// chunks in order; the workers place and format them in between.  A ring
-// of chunks bounds the memory: a chunk is filled again right after it has
-// been written.  Once the writer stops (a station whose point is not
-// finite, a failed write, the last chunk), the workers stop too.
+// The text of the lines from where the threads take over, in a ring of
+// whole pieces of the writer: byte at of the text (counted from there) is
+// at at % size in the ring.  The first byte is at a multiple of the piece
+// in the file, as the writer has written only whole pieces before.
+class text_ring {
+public:
+    explicit text_ring(std::size_t pieces) : size_(pieces * point_writer::piece), buf_(new char[size_]) {}
+
+    // Copies len bytes of text to byte at, wrapping round the end.
+    void put(std::uint64_t at, const char* text, std::size_t len)
+    {
+        const std::size_t i = static_cast<std::size_t>(at % size_);
+        const std::size_t n = std::min(len, size_ - i);
+        std::memcpy(buf_.get() + i, text, n);
+        std::memcpy(buf_.get(), text + n, len - n);
+    }
+
+    // The bytes from at to the end of the ring (from a multiple of the
+    // piece: that piece).
+    const char* from(std::uint64_t at) const { return buf_.get() + at % size_; }
+
+    char* start() { return buf_.get(); }
+
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<char[]> buf_;
+};
+
+// The workers take the chunks in turn: each adds up the stations of the
+// next chunk (under the lock, so that they stay the repeated sums in
+// order), places and formats them, and copies the lines of every chunk
+// that is formatted and next in line to its place in the text ring (one
+// worker at a time, in order).  The calling thread only writes the ring's
+// pieces as they fill.  Memory is bounded by the chunk slots, freed once
+// copied, and the ring, whose bytes are copied only once written.  The
+// first chunk with a point that is not finite ends the text after its
+// lines; a failed write ends the loop.  A thread waits only when it must,
+// and is woken only when it waits.
 loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
 {
-    const std::size_t slots = 2 * static_cast<std::size_t>(how.workers) + 2;
+    const std::uint64_t piece = point_writer::piece;
+    const std::size_t slots = 2 * static_cast<std::size_t>(how.workers);
     std::vector<chunk> ring;
     ring.reserve(slots);
     for (std::size_t i = 0; i < slots; ++i) {
         ring.emplace_back(how.chunk);
     }
-    std::vector<bool> done(slots, false);  // placed and formatted, not yet written
+    text_ring text(3);
+    std::vector<bool> formatted(slots, false);  // formatted, not yet copied
+
     std::mutex m;
-    std::condition_variable to_work;   // a chunk has been filled, or the run is over
-    std::condition_variable to_write;  // a chunk has been formatted
-    std::size_t summed = 0;            // chunks filled with stations
+    std::condition_variable to_claim;  // a slot is free, or the loop is over
+    std::condition_variable to_copy;   // room in the text ring, or the loop is over
+    std::condition_variable to_write;  // a full piece, or the end of the text
     std::size_t claimed = 0;           // chunks taken by a worker
-    bool over = false;                 // no more chunks will be filled
-    std::size_t wanted = slots;        // the slot the writer waits for, if any
+    std::size_t copied = 0;            // chunks copied into the text ring
+    std::uint64_t copied_end = 0;      // bytes in the text ring so far
+    std::uint64_t written_end = 0;     // bytes of it written
+    bool no_more = false;              // the stations are all claimed
+    bool stop = false;                 // a lost point or a failed write
+    bool copying = false;              // a worker copies chunks
+    int claim_waits = 0;               // workers waiting for a slot
+    bool copy_waits = false;
+    bool write_waits = false;
+    loop_end end = {0, std::nullopt};
+
+    // The lines before the first station, if any, start the text.
+    copied_end = out.take(text.start());
+    auto text_ended = [&] { return stop || (no_more && copied == claimed); };
+
+    // Copies the chunks that are formatted and next in line, while this
+    // worker holds the copying; with the lock held on entry and return.
+    auto copy_in_line = [&](std::unique_lock<std::mutex>& lock) {
+        copying = true;
+        while (!stop && copied < claimed && formatted[copied % slots]) {
+            chunk& c = ring[copied % slots];
+            copy_waits = true;
+            to_copy.wait(lock, [&] { return stop || copied_end + c.len - written_end <= text.size(); });
+            copy_waits = false;
+            if (stop) {
+                break;
+            }
+            const std::uint64_t at = copied_end;
+            lock.unlock();
+            text.put(at, c.text.get(), c.len);
+            lock.lock();
+            copied_end += c.len;
+            end.written += c.lines;
+            if (c.lost) {
+                end.lost_at = c.l[static_cast<std::size_t>(c.lines)];
+                stop = true;
+                to_claim.notify_all();
+            }
+            formatted[copied % slots] = false;
+            ++copied;
+            if (claim_waits > 0) {
+                to_claim.notify_one();
+            }
+            if (write_waits && (copied_end - written_end >= piece || text_ended())) {
+                to_write.notify_one();
+            }
+        }
+        copying = false;
+    };
 
     auto work = [&] {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            to_work.wait(lock, [&] { return over || claimed < summed; });
-            if (claimed == summed) {
+            ++claim_waits;
+            to_claim.wait(lock, [&] { return stop || no_more || claimed - copied < slots; });
+            --claim_waits;
+            if (stop || no_more) {
                 return;
             }
-            const std::size_t i = claimed++ % slots;
+            const std::size_t i = claimed % slots;
+            if (!ring[i].fill(st, how.chunk)) {
+                no_more = true;
+                to_claim.notify_all();
+                if (write_waits && text_ended()) {
+                    to_write.notify_one();
+                }
+                return;
+            }
+            ++claimed;
             lock.unlock();
             ring[i].format(placing);
             lock.lock();
-            done[i] = true;
-            // Only the chunk the writer waits for wakes it: each waking costs
-            // it a system call.
-            if (i == wanted) {
-                to_write.notify_one();
+            formatted[i] = true;
+            if (!copying) {
+                copy_in_line(lock);
             }
         }
-    };
-    // Fills the chunks of the slots from summed on up to the written
-    // chunk n (all, at the start) with the next stations, and wakes the
-    // workers once for all of them; at the end of the stations, the run is
-    // over.  Only this thread fills, so summed changes under it only here.
-    auto refill = [&](std::size_t n) {
-        std::size_t filled = summed;
-        bool more = true;
-        while (more && filled < n + slots) {
-            more = ring[filled % slots].fill(st, how.chunk);
-            filled += more ? 1 : 0;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(m);
-            summed = filled;
-            over = !more;
-        }
-        to_work.notify_all();
     };
 
     std::vector<std::thread> threads;
     for (int k = 0; k < how.workers; ++k) {
         threads.emplace_back(work);
     }
-    refill(0);
-    loop_end end = {0, std::nullopt};
-    for (std::size_t n = 0;; ++n) {
-        const std::size_t i = n % slots;
-        {
-            std::unique_lock<std::mutex> lock(m);
-            wanted = i;
-            to_write.wait(lock, [&] { return done[i] || n == summed; });
-            wanted = slots;
-            if (!done[i]) {
-                break;  // every chunk has been written
-            }
-            done[i] = false;
-        }
-        if (!ring[i].write(out, end)) {
-            break;
-        }
-        // The slots are filled again once there are as many free as
-        // workers: each waking of the workers costs this thread a system
-        // call, and so it wakes them once for several chunks.
-        const std::size_t in_flight = summed - (n + 1);
-        if (!over && slots - in_flight >= static_cast<std::size_t>(how.workers)) {
-            refill(n + 1);
-        }
-    }
     {
-        const std::lock_guard<std::mutex> lock(m);
-        over = true;
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            write_waits = true;
+            to_write.wait(lock, [&] { return copied_end - written_end >= piece || text_ended(); });
+            write_waits = false;
+            if (copied_end - written_end < piece) {
+                break;  // the end of the text: the rest is less than a piece
+            }
+            const char* p = text.from(written_end);
+            lock.unlock();
+            out.put(p);
+            lock.lock();
+            written_end += piece;
+            if (out.failed()) {
+                stop = true;
+                break;
+            }
+            if (copy_waits) {
+                to_copy.notify_one();
+            }
+        }
+        if (!out.failed()) {
+            // The rest of the text, within one piece of the ring or two.
+            const std::size_t n = static_cast<std::size_t>(copied_end - written_end);
+            const std::size_t i = static_cast<std::size_t>(written_end % text.size());
+            const std::size_t first = std::min(n, text.size() - i);
+            out.append(text.from(written_end), first);
+            out.append(text.from(0), n - first);
+        }
+        stop = true;
     }
-    to_work.notify_all();
+    to_claim.notify_all();
+    to_copy.notify_all();
     for (std::thread& t : threads) {
         t.join();
     }
