@@ -187,10 +187,23 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
         ring.emplace_back(how.chunk);
     }
     text_ring text(3);
+    // Worker k formats into slots 2k and 2k + 1 only, so that the memory
+    // it writes stays in its core's cache.
+    std::vector<std::size_t> line(slots);       // the slot of chunk n at n % slots
+    std::vector<bool> busy(slots, false);       // claimed, not yet copied
     std::vector<bool> formatted(slots, false);  // formatted, not yet copied
+    struct hand {
+        std::condition_variable to_claim;  // one of its slots is free, or the loop is over
+        bool waits = false;
+    };
+    const std::unique_ptr<hand[]> hands(new hand[static_cast<std::size_t>(how.workers)]);
+    auto wake_all = [&] {
+        for (int k = 0; k < how.workers; ++k) {
+            hands[static_cast<std::size_t>(k)].to_claim.notify_one();
+        }
+    };
 
     std::mutex m;
-    std::condition_variable to_claim;  // a slot is free, or the loop is over
     std::condition_variable to_copy;   // room in the text ring, or the loop is over
     std::condition_variable to_write;  // a full piece, or the end of the text
     std::size_t claimed = 0;           // chunks taken by a worker
@@ -200,7 +213,6 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     bool no_more = false;              // the stations are all claimed
     bool stop = false;                 // a lost point or a failed write
     bool copying = false;              // a worker copies chunks
-    int claim_waits = 0;               // workers waiting for a slot
     bool copy_waits = false;
     bool write_waits = false;
     loop_end end = {0, std::nullopt};
@@ -213,8 +225,9 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     // worker holds the copying; with the lock held on entry and return.
     auto copy_in_line = [&](std::unique_lock<std::mutex>& lock) {
         copying = true;
-        while (!stop && copied < claimed && formatted[copied % slots]) {
-            chunk& c = ring[copied % slots];
+        while (!stop && copied < claimed && formatted[line[copied % slots]]) {
+            const std::size_t i = line[copied % slots];
+            chunk& c = ring[i];
             copy_waits = true;
             to_copy.wait(lock, [&] { return stop || copied_end + c.len - written_end <= text.size(); });
             copy_waits = false;
@@ -230,12 +243,14 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             if (c.lost) {
                 end.lost_at = c.l[static_cast<std::size_t>(c.lines)];
                 stop = true;
-                to_claim.notify_all();
+                wake_all();
             }
-            formatted[copied % slots] = false;
+            formatted[i] = false;
+            busy[i] = false;
             ++copied;
-            if (claim_waits > 0) {
-                to_claim.notify_one();
+            hand& owner = hands[i / 2];
+            if (owner.waits) {
+                owner.to_claim.notify_one();
             }
             if (write_waits && (copied_end - written_end >= piece || text_ended())) {
                 to_write.notify_one();
@@ -244,24 +259,27 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
         copying = false;
     };
 
-    auto work = [&] {
+    auto work = [&](std::size_t k) {
+        hand& me = hands[k];
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            ++claim_waits;
-            to_claim.wait(lock, [&] { return stop || no_more || claimed - copied < slots; });
-            --claim_waits;
+            me.waits = true;
+            me.to_claim.wait(lock, [&] { return stop || no_more || !busy[2 * k] || !busy[2 * k + 1]; });
+            me.waits = false;
             if (stop || no_more) {
                 return;
             }
-            const std::size_t i = claimed % slots;
+            const std::size_t i = busy[2 * k] ? 2 * k + 1 : 2 * k;
             if (!ring[i].fill(st, how.chunk)) {
                 no_more = true;
-                to_claim.notify_all();
+                wake_all();
                 if (write_waits && text_ended()) {
                     to_write.notify_one();
                 }
                 return;
             }
+            busy[i] = true;
+            line[claimed % slots] = i;
             ++claimed;
             lock.unlock();
             ring[i].format(placing);
@@ -275,7 +293,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
 
     std::vector<std::thread> threads;
     for (int k = 0; k < how.workers; ++k) {
-        threads.emplace_back(work);
+        threads.emplace_back(work, static_cast<std::size_t>(k));
     }
     {
         std::unique_lock<std::mutex> lock(m);
@@ -309,7 +327,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
         }
         stop = true;
     }
-    to_claim.notify_all();
+    wake_all();
     to_copy.notify_all();
     for (std::thread& t : threads) {
         t.join();
