@@ -169,131 +169,177 @@ private:
 
 // The workers take the chunks in turn: each adds up the stations of the
 // next chunk (under the lock, so that they stay the repeated sums in
-// order), places and formats them, and copies the lines of every chunk
-// that is formatted and next in line to its place in the text ring (one
-// worker at a time, in order).  The calling thread only writes the ring's
-// pieces as they fill.  Memory is bounded by the chunk slots, freed once
+// order), places and formats them into one of its own two slots, and,
+// once every chunk before has its length and so this one its place in
+// the text, copies the lines there itself: the memory a worker writes and
+// reads stays in its core's cache, and the text crosses to the writing
+// thread's core once.  The calling thread only writes whole pieces of the
+// ring as they fill.  Memory is bounded by the slots, free again once
 // copied, and the ring, whose bytes are copied only once written.  The
 // first chunk with a point that is not finite ends the text after its
-// lines; a failed write ends the loop.  A thread waits only when it must,
+// lines; a failed write ends the loop.  A thread waits only when it must
 // and is woken only when it waits.
 loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
 {
     const std::uint64_t piece = point_writer::piece;
-    const std::size_t slots = 2 * static_cast<std::size_t>(how.workers);
+    const std::size_t workers = static_cast<std::size_t>(how.workers);
+    const std::size_t slots = 2 * workers;  // worker k has slots 2k and 2k + 1
     std::vector<chunk> ring;
     ring.reserve(slots);
     for (std::size_t i = 0; i < slots; ++i) {
         ring.emplace_back(how.chunk);
     }
     text_ring text(3);
-    // Worker k formats into slots 2k and 2k + 1 only, so that the memory
-    // it writes stays in its core's cache.
-    std::vector<std::size_t> line(slots);       // the slot of chunk n at n % slots
-    std::vector<bool> busy(slots, false);       // claimed, not yet copied
-    std::vector<bool> formatted(slots, false);  // formatted, not yet copied
+
+    // A slot is free, being formatted, formatted (its place not yet known)
+    // or placed (to be copied to at[i]).
+    enum class step { free, formatting, formatted, placed };
+    std::vector<step> steps(slots, step::free);
+    std::vector<std::size_t> num(slots);       // the chunk in the slot
+    std::vector<std::uint64_t> at(slots);      // where its text goes
+    std::vector<std::size_t> line(slots);      // chunk n in slot line[n % slots]
+    std::vector<std::uint64_t> ends(slots);    // chunk n, copied, ends the text at ends[n % slots]
+    std::vector<bool> copied_chunk(slots, false);
     struct hand {
-        std::condition_variable to_claim;  // one of its slots is free, or the loop is over
+        std::condition_variable wake;
         bool waits = false;
     };
-    const std::unique_ptr<hand[]> hands(new hand[static_cast<std::size_t>(how.workers)]);
-    auto wake_all = [&] {
-        for (int k = 0; k < how.workers; ++k) {
-            hands[static_cast<std::size_t>(k)].to_claim.notify_one();
-        }
-    };
+    const std::unique_ptr<hand[]> hands(new hand[workers]);
 
     std::mutex m;
-    std::condition_variable to_copy;   // room in the text ring, or the loop is over
     std::condition_variable to_write;  // a full piece, or the end of the text
     std::size_t claimed = 0;           // chunks taken by a worker
-    std::size_t copied = 0;            // chunks copied into the text ring
-    std::uint64_t copied_end = 0;      // bytes in the text ring so far
-    std::uint64_t written_end = 0;     // bytes of it written
+    std::size_t placed = 0;            // chunks whose place in the text is known
+    std::size_t copied = 0;            // chunks copied, all before them too
+    std::uint64_t placed_end = 0;      // the text so far, placed
+    std::uint64_t copied_end = 0;      // the text so far, copied
+    std::uint64_t written_end = 0;     // the text so far, written
     bool no_more = false;              // the stations are all claimed
-    bool stop = false;                 // a lost point or a failed write
-    bool copying = false;              // a worker copies chunks
-    bool copy_waits = false;
+    bool last = false;                 // a chunk with a lost point is placed: the text ends there
+    bool stop = false;                 // the loop is over (the text written or a write failed)
+    int room_waits = 0;                // workers waiting for room in the ring
     bool write_waits = false;
     loop_end end = {0, std::nullopt};
 
     // The lines before the first station, if any, start the text.
-    copied_end = out.take(text.start());
-    auto text_ended = [&] { return stop || (no_more && copied == claimed); };
+    placed_end = copied_end = out.take(text.start());
 
-    // Copies the chunks that are formatted and next in line, while this
-    // worker holds the copying; with the lock held on entry and return.
-    auto copy_in_line = [&](std::unique_lock<std::mutex>& lock) {
-        copying = true;
-        while (!stop && copied < claimed && formatted[line[copied % slots]]) {
-            const std::size_t i = line[copied % slots];
-            chunk& c = ring[i];
-            copy_waits = true;
-            to_copy.wait(lock, [&] { return stop || copied_end + c.len - written_end <= text.size(); });
-            copy_waits = false;
-            if (stop) {
-                break;
-            }
-            const std::uint64_t at = copied_end;
-            lock.unlock();
-            text.put(at, c.text.get(), c.len);
-            lock.lock();
-            copied_end += c.len;
+    auto text_ended = [&] { return stop || (copied == placed && (last || (no_more && placed == claimed))); };
+    auto wake_writer = [&] {
+        if (write_waits && (copied_end - written_end >= piece || text_ended())) {
+            to_write.notify_one();
+        }
+    };
+    auto wake = [&](std::size_t k) {
+        if (hands[k].waits) {
+            hands[k].wake.notify_one();
+        }
+    };
+    auto wake_all = [&] {
+        for (std::size_t k = 0; k < workers; ++k) {
+            wake(k);
+        }
+    };
+
+    // Gives the chunks that are formatted and next in line their places.
+    auto place_in_line = [&] {
+        while (!last && placed < claimed && steps[line[placed % slots]] == step::formatted) {
+            const std::size_t i = line[placed % slots];
+            const chunk& c = ring[i];
+            at[i] = placed_end;
+            placed_end += c.len;
+            steps[i] = step::placed;
             end.written += c.lines;
+            ++placed;
             if (c.lost) {
                 end.lost_at = c.l[static_cast<std::size_t>(c.lines)];
-                stop = true;
+                last = true;
+                // The chunks after it are never copied.
+                for (std::size_t j = 0; j < slots; ++j) {
+                    if (steps[j] == step::formatted) {
+                        steps[j] = step::free;
+                    }
+                }
                 wake_all();
+                wake_writer();
             }
-            formatted[i] = false;
-            busy[i] = false;
-            ++copied;
-            hand& owner = hands[i / 2];
-            if (owner.waits) {
-                owner.to_claim.notify_one();
-            }
-            if (write_waits && (copied_end - written_end >= piece || text_ended())) {
-                to_write.notify_one();
-            }
+            wake(i / 2);
         }
-        copying = false;
+    };
+
+    // Chunk i has been copied: the copied text runs on to the first chunk
+    // not yet copied.
+    auto copied_in = [&](std::size_t i) {
+        steps[i] = step::free;
+        copied_chunk[num[i] % slots] = true;
+        ends[num[i] % slots] = at[i] + ring[i].len;
+        const bool held = claimed - copied >= slots;
+        while (copied < placed && copied_chunk[copied % slots]) {
+            copied_chunk[copied % slots] = false;
+            copied_end = ends[copied % slots];
+            ++copied;
+        }
+        if (held) {
+            wake_all();  // claims wait for the copied chunks
+        }
+        wake_writer();
     };
 
     auto work = [&](std::size_t k) {
         hand& me = hands[k];
+        const std::size_t own[2] = {2 * k, 2 * k + 1};
         std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            me.waits = true;
-            me.to_claim.wait(lock, [&] { return stop || no_more || !busy[2 * k] || !busy[2 * k + 1]; });
-            me.waits = false;
-            if (stop || no_more) {
-                return;
-            }
-            const std::size_t i = busy[2 * k] ? 2 * k + 1 : 2 * k;
-            if (!ring[i].fill(st, how.chunk)) {
-                no_more = true;
-                wake_all();
-                if (write_waits && text_ended()) {
-                    to_write.notify_one();
+        while (!stop) {
+            // Copies its older placed chunk when there is room for it.
+            std::size_t i = slots;
+            for (const std::size_t j : own) {
+                if (steps[j] == step::placed && (i == slots || num[j] < num[i])) {
+                    i = j;
                 }
+            }
+            if (i < slots && at[i] + ring[i].len - written_end <= text.size()) {
+                lock.unlock();
+                text.put(at[i], ring[i].text.get(), ring[i].len);
+                lock.lock();
+                copied_in(i);
+                continue;
+            }
+            // Takes the next chunk into a free slot of its own.
+            const std::size_t f = steps[own[0]] == step::free ? own[0] : own[1];
+            if (!no_more && !last && steps[f] == step::free && claimed - copied < slots) {
+                if (!ring[f].fill(st, how.chunk)) {
+                    no_more = true;
+                    wake_all();
+                    wake_writer();
+                    continue;
+                }
+                steps[f] = step::formatting;
+                num[f] = claimed;
+                line[claimed % slots] = f;
+                ++claimed;
+                lock.unlock();
+                ring[f].format(placing);
+                lock.lock();
+                steps[f] = last ? step::free : step::formatted;
+                place_in_line();
+                continue;
+            }
+            // Done once none of its chunks is still to be copied.
+            if ((no_more || last) && steps[own[0]] == step::free && steps[own[1]] == step::free) {
                 return;
             }
-            busy[i] = true;
-            line[claimed % slots] = i;
-            ++claimed;
-            lock.unlock();
-            ring[i].format(placing);
-            lock.lock();
-            formatted[i] = true;
-            if (!copying) {
-                copy_in_line(lock);
-            }
+            const bool for_room = i < slots;
+            room_waits += for_room ? 1 : 0;
+            me.waits = true;
+            me.wake.wait(lock);
+            me.waits = false;
+            room_waits -= for_room ? 1 : 0;
         }
     };
 
     std::vector<std::thread> threads;
-    for (int k = 0; k < how.workers; ++k) {
-        threads.emplace_back(work, static_cast<std::size_t>(k));
+    for (std::size_t k = 0; k < workers; ++k) {
+        threads.emplace_back(work, k);
     }
     {
         std::unique_lock<std::mutex> lock(m);
@@ -310,11 +356,10 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             lock.lock();
             written_end += piece;
             if (out.failed()) {
-                stop = true;
                 break;
             }
-            if (copy_waits) {
-                to_copy.notify_one();
+            if (room_waits > 0) {
+                wake_all();
             }
         }
         if (!out.failed()) {
@@ -326,9 +371,8 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             out.append(text.from(0), n - first);
         }
         stop = true;
+        wake_all();
     }
-    wake_all();
-    to_copy.notify_all();
     for (std::thread& t : threads) {
         t.join();
     }
