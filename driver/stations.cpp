@@ -197,9 +197,12 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     std::vector<step> steps(slots, step::free);
     std::vector<std::size_t> num(slots);       // the chunk in the slot
     std::vector<std::uint64_t> at(slots);      // where its text goes
-    std::vector<std::size_t> line(slots);      // chunk n in slot line[n % slots]
-    std::vector<std::uint64_t> ends(slots);    // chunk n, copied, ends the text at ends[n % slots]
-    std::vector<bool> copied_chunk(slots, false);
+    // The chunks claimed and not yet copied with all before them: at most
+    // window, numbered modulo window.
+    const std::size_t window = 4 * slots;
+    std::vector<std::size_t> line(window);     // chunk n in slot line[n % window]
+    std::vector<std::uint64_t> ends(window);   // chunk n, copied, ends the text at ends[n % window]
+    std::vector<bool> copied_chunk(window, false);
     struct hand {
         std::condition_variable wake;
         bool waits = false;
@@ -243,8 +246,8 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
 
     // Gives the chunks that are formatted and next in line their places.
     auto place_in_line = [&] {
-        while (!last && placed < claimed && steps[line[placed % slots]] == step::formatted) {
-            const std::size_t i = line[placed % slots];
+        while (!last && placed < claimed && steps[line[placed % window]] == step::formatted) {
+            const std::size_t i = line[placed % window];
             const chunk& c = ring[i];
             at[i] = placed_end;
             placed_end += c.len;
@@ -271,12 +274,12 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
     // not yet copied.
     auto copied_in = [&](std::size_t i) {
         steps[i] = step::free;
-        copied_chunk[num[i] % slots] = true;
-        ends[num[i] % slots] = at[i] + ring[i].len;
-        const bool held = claimed - copied >= slots;
-        while (copied < placed && copied_chunk[copied % slots]) {
-            copied_chunk[copied % slots] = false;
-            copied_end = ends[copied % slots];
+        copied_chunk[num[i] % window] = true;
+        ends[num[i] % window] = at[i] + ring[i].len;
+        const bool held = claimed - copied >= window;
+        while (copied < placed && copied_chunk[copied % window]) {
+            copied_chunk[copied % window] = false;
+            copied_end = ends[copied % window];
             ++copied;
         }
         if (held) {
@@ -306,7 +309,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             }
             // Takes the next chunk into a free slot of its own.
             const std::size_t f = steps[own[0]] == step::free ? own[0] : own[1];
-            if (!no_more && !last && steps[f] == step::free && claimed - copied < slots) {
+            if (!no_more && !last && steps[f] == step::free && claimed - copied < window) {
                 if (!ring[f].fill(st, how.chunk)) {
                     no_more = true;
                     wake_all();
@@ -315,7 +318,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
                 }
                 steps[f] = step::formatting;
                 num[f] = claimed;
-                line[claimed % slots] = f;
+                line[claimed % window] = f;
                 ++claimed;
                 lock.unlock();
                 ring[f].format(placing);
