@@ -66,8 +66,7 @@ constexpr int chunk_lines = 2000;
 // A piece of the run: its stations, and their lines as text up to the first
 // station whose point is not finite.
 struct chunk {
-    explicit chunk(int size) : l(new double[static_cast<std::size_t>(size)]),
-                               text(new char[static_cast<std::size_t>(size) * line_max]) {}
+    explicit chunk(int size) : text(new char[static_cast<std::size_t>(size) * line_max]) {}
 
     // Takes the next stations of st; false when there are none.  Only where
     // they start is kept: the thread that formats the chunk adds them up
@@ -84,17 +83,18 @@ struct chunk {
     void format(const placer& placing)
     {
         stations again = from;
-        again.next(l.get(), count);
         len = 0;
         lines = 0;
         lost = false;
+        double l[clothoid::lockstep];
         point p[clothoid::lockstep];
         for (int i = 0; i < count; i += clothoid::lockstep) {
-            const int n = std::min(clothoid::lockstep, count - i);
-            placing.at(l.get() + i, p, n);
+            const int n = again.next(l, std::min(clothoid::lockstep, count - i));
+            placing.at(l, p, n);
             for (int j = 0; j < n; ++j) {
                 if (!std::isfinite(p[j].x) || !std::isfinite(p[j].y)) {
                     lost = true;
+                    lost_at = l[j];
                     return;
                 }
                 len += format_line(p[j].y, p[j].x, text.get() + len);
@@ -110,18 +110,18 @@ struct chunk {
         out.append(text.get(), len);
         end.written += lines;
         if (lost) {
-            end.lost_at = l[static_cast<std::size_t>(lines)];
+            end.lost_at = lost_at;
         }
         return !lost && !out.failed();
     }
 
     stations from{0.0, 0.0, 0.0};
-    std::unique_ptr<double[]> l;
     int count = 0;
     std::unique_ptr<char[]> text;
     std::size_t len = 0;
     int lines = 0;
     bool lost = false;
+    double lost_at = 0.0;  // the station whose point is not finite, when lost
 };
 
 loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& out, int size)
@@ -255,7 +255,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             end.written += c.lines;
             ++placed;
             if (c.lost) {
-                end.lost_at = c.l[static_cast<std::size_t>(c.lines)];
+                end.lost_at = c.lost_at;
                 last = true;
                 // The chunks after it are never copied.
                 for (std::size_t j = 0; j < slots; ++j) {
@@ -355,7 +355,7 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             }
             const char* p = text.from(written_end);
             lock.unlock();
-            out.put(p);
+            out.put(p, piece);
             lock.lock();
             written_end += piece;
             if (out.failed()) {
@@ -370,8 +370,8 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             const std::size_t n = static_cast<std::size_t>(copied_end - written_end);
             const std::size_t i = static_cast<std::size_t>(written_end % text.size());
             const std::size_t first = std::min(n, text.size() - i);
-            out.append(text.from(written_end), first);
-            out.append(text.from(0), n - first);
+            out.put(text.from(written_end), first);
+            out.put(text.from(0), n - first);
         }
         stop = true;
         wake_all();

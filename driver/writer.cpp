@@ -72,9 +72,9 @@ std::size_t point_writer::take(char* out)
     return n;
 }
 
-void point_writer::put(const char* text)
+void point_writer::put(const char* text, std::size_t len)
 {
-    write_out(text, piece);
+    write_out(text, len);
 }
 
 // Writes len bytes of text unless a write has failed before.

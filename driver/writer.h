@@ -37,12 +37,12 @@ public:
     // Appends lines already formatted by format_line.
     void append(const char* text, std::size_t len);
 
-    // For a caller that gathers whole pieces itself: take() moves the bytes
+    // For a caller that gathers the pieces itself: take() moves the bytes
     // appended but not yet written (fewer than a piece) to out and returns
-    // how many; put() then writes a piece of exactly piece bytes, straight
-    // from text, with nothing buffered.
+    // how many; put() then writes len bytes straight from text, with nothing
+    // buffered: pieces of exactly piece bytes, only the last one shorter.
     std::size_t take(char* out);
-    void put(const char* text);
+    void put(const char* text, std::size_t len);
 
     // Writes out what is buffered and closes the file.  False when any write
     // or the close failed; error() then tells why.
