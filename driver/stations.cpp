@@ -56,9 +56,11 @@ namespace {
 // start of the threads costs more than they save).
 constexpr double threaded_from = 20000;
 
-// More workers than this no longer make the run faster: the writer is then
-// the bound.
-constexpr int workers_max = 8;
+// More workers than this no longer make the run faster (measured on 15
+// cores: 8, 10, 12 and 14 workers took 30, 28, 28 and 28 ms for the easy
+// run of 1,000,001 points, 38, 32, 31 and 31 ms for the hard one): the
+// writing thread and the kernel's share of the write are then the bound.
+constexpr int workers_max = 12;
 
 // Stations, and so lines, of one chunk.
 constexpr int chunk_lines = 2000;
