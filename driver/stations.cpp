@@ -181,88 +181,150 @@ private:
 // first chunk with a point that is not finite ends the text after its
 // lines; a failed write ends the loop.  A thread waits only when it must
 // and is woken only when it waits.
-loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
-{
-    const std::uint64_t piece = point_writer::piece;
-    const std::size_t workers = static_cast<std::size_t>(how.workers);
-    const std::size_t slots = 2 * workers;  // worker k has slots 2k and 2k + 1
-    std::vector<chunk> ring;
-    ring.reserve(slots);
-    for (std::size_t i = 0; i < slots; ++i) {
-        ring.emplace_back(how.chunk);
+class threaded_loop {
+public:
+    threaded_loop(const placer& placing, stations& st, point_writer& out, spread how)
+        : placing_(placing), st_(st), out_(out), chunk_(how.chunk), workers_(static_cast<std::size_t>(how.workers)),
+          slots_(2 * workers_), window_(4 * slots_), steps_(slots_, step::free), num_(slots_), at_(slots_),
+          line_(window_), ends_(window_), copied_chunk_(window_, false), hands_(new hand[workers_])
+    {
+        ring_.reserve(slots_);
+        for (std::size_t i = 0; i < slots_; ++i) {
+            ring_.emplace_back(chunk_);
+        }
+        // The lines before the first station, if any, start the text.
+        placed_end_ = copied_end_ = out_.take(text_.start());
     }
-    text_ring text(3);
 
+    loop_end run()
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 0; k < workers_; ++k) {
+            threads.emplace_back(&threaded_loop::work, this, k);
+        }
+        write();
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        return end_;
+    }
+
+private:
     // A slot is free, being formatted, formatted (its place not yet known)
-    // or placed (to be copied to at[i]).
+    // or placed (to be copied to at_[i]).
     enum class step { free, formatting, formatted, placed };
-    std::vector<step> steps(slots, step::free);
-    std::vector<std::size_t> num(slots);       // the chunk in the slot
-    std::vector<std::uint64_t> at(slots);      // where its text goes
-    // The chunks claimed and not yet copied with all before them: at most
-    // window, numbered modulo window.
-    const std::size_t window = 4 * slots;
-    std::vector<std::size_t> line(window);     // chunk n in slot line[n % window]
-    std::vector<std::uint64_t> ends(window);   // chunk n, copied, ends the text at ends[n % window]
-    std::vector<bool> copied_chunk(window, false);
+
     struct hand {
         std::condition_variable wake;
         bool waits = false;
     };
-    const std::unique_ptr<hand[]> hands(new hand[workers]);
 
-    std::mutex m;
-    std::condition_variable to_write;  // a full piece, or the end of the text
-    std::size_t claimed = 0;           // chunks taken by a worker
-    std::size_t placed = 0;            // chunks whose place in the text is known
-    std::size_t copied = 0;            // chunks copied, all before them too
-    std::uint64_t placed_end = 0;      // the text so far, placed
-    std::uint64_t copied_end = 0;      // the text so far, copied
-    std::uint64_t written_end = 0;     // the text so far, written
-    bool no_more = false;              // the stations are all claimed
-    bool last = false;                 // a chunk with a lost point is placed: the text ends there
-    bool stop = false;                 // the loop is over (the text written or a write failed)
-    int room_waits = 0;                // workers waiting for room in the ring
-    bool write_waits = false;
-    loop_end end = {0, std::nullopt};
+    static constexpr std::uint64_t piece = point_writer::piece;
 
-    // The lines before the first station, if any, start the text.
-    placed_end = copied_end = out.take(text.start());
+    bool text_ended() const
+    {
+        return stop_ || (copied_ == placed_ && (last_ || (no_more_ && placed_ == claimed_)));
+    }
 
-    auto text_ended = [&] { return stop || (copied == placed && (last || (no_more && placed == claimed))); };
-    auto wake_writer = [&] {
-        if (write_waits && (copied_end - written_end >= piece || text_ended())) {
-            to_write.notify_one();
+    void wake_writer()
+    {
+        if (write_waits_ && (copied_end_ - written_end_ >= piece || text_ended())) {
+            to_write_.notify_one();
         }
-    };
-    auto wake = [&](std::size_t k) {
-        if (hands[k].waits) {
-            hands[k].wake.notify_one();
+    }
+
+    void wake(std::size_t k)
+    {
+        if (hands_[k].waits) {
+            hands_[k].wake.notify_one();
         }
-    };
-    auto wake_all = [&] {
-        for (std::size_t k = 0; k < workers; ++k) {
+    }
+
+    void wake_all()
+    {
+        for (std::size_t k = 0; k < workers_; ++k) {
             wake(k);
         }
-    };
+    }
+
+    // Worker k, on slots 2k and 2k + 1: copies its older placed chunk when
+    // the ring has room for it, or else takes the next chunk into a free
+    // slot, or else waits; done once the text ends and none of its chunks
+    // is still to be copied.
+    void work(std::size_t k)
+    {
+        const std::size_t own[2] = {2 * k, 2 * k + 1};
+        std::unique_lock<std::mutex> lock(m_);
+        while (!stop_) {
+            std::size_t i = slots_;
+            for (const std::size_t j : own) {
+                if (steps_[j] == step::placed && (i == slots_ || num_[j] < num_[i])) {
+                    i = j;
+                }
+            }
+            if (i < slots_ && at_[i] + ring_[i].len - written_end_ <= text_.size()) {
+                lock.unlock();
+                text_.put(at_[i], ring_[i].text.get(), ring_[i].len);
+                lock.lock();
+                copied_in(i);
+                continue;
+            }
+            const std::size_t f = steps_[own[0]] == step::free ? own[0] : own[1];
+            if (!no_more_ && !last_ && steps_[f] == step::free && claimed_ - copied_ < window_) {
+                claim_and_format(f, lock);
+                continue;
+            }
+            if ((no_more_ || last_) && steps_[own[0]] == step::free && steps_[own[1]] == step::free) {
+                return;
+            }
+            const bool for_room = i < slots_;
+            room_waits_ += for_room ? 1 : 0;
+            hands_[k].waits = true;
+            hands_[k].wake.wait(lock);
+            hands_[k].waits = false;
+            room_waits_ -= for_room ? 1 : 0;
+        }
+    }
+
+    // Takes the next chunk into slot f and formats it, the lock released
+    // meanwhile.
+    void claim_and_format(std::size_t f, std::unique_lock<std::mutex>& lock)
+    {
+        if (!ring_[f].fill(st_, chunk_)) {
+            no_more_ = true;
+            wake_all();
+            wake_writer();
+            return;
+        }
+        steps_[f] = step::formatting;
+        num_[f] = claimed_;
+        line_[claimed_ % window_] = f;
+        ++claimed_;
+        lock.unlock();
+        ring_[f].format(placing_);
+        lock.lock();
+        steps_[f] = last_ ? step::free : step::formatted;
+        place_in_line();
+    }
 
     // Gives the chunks that are formatted and next in line their places.
-    auto place_in_line = [&] {
-        while (!last && placed < claimed && steps[line[placed % window]] == step::formatted) {
-            const std::size_t i = line[placed % window];
-            const chunk& c = ring[i];
-            at[i] = placed_end;
-            placed_end += c.len;
-            steps[i] = step::placed;
-            end.written += c.lines;
-            ++placed;
+    void place_in_line()
+    {
+        while (!last_ && placed_ < claimed_ && steps_[line_[placed_ % window_]] == step::formatted) {
+            const std::size_t i = line_[placed_ % window_];
+            const chunk& c = ring_[i];
+            at_[i] = placed_end_;
+            placed_end_ += c.len;
+            steps_[i] = step::placed;
+            end_.written += c.lines;
+            ++placed_;
             if (c.lost) {
-                end.lost_at = c.lost_at;
-                last = true;
+                end_.lost_at = c.lost_at;
+                last_ = true;
                 // The chunks after it are never copied.
-                for (std::size_t j = 0; j < slots; ++j) {
-                    if (steps[j] == step::formatted) {
-                        steps[j] = step::free;
+                for (std::size_t j = 0; j < slots_; ++j) {
+                    if (steps_[j] == step::formatted) {
+                        steps_[j] = step::free;
                     }
                 }
                 wake_all();
@@ -270,118 +332,99 @@ loop_end write_on_threads(const placer& placing, stations& st, point_writer& out
             }
             wake(i / 2);
         }
-    };
+    }
 
     // Chunk i has been copied: the copied text runs on to the first chunk
     // not yet copied.
-    auto copied_in = [&](std::size_t i) {
-        steps[i] = step::free;
-        copied_chunk[num[i] % window] = true;
-        ends[num[i] % window] = at[i] + ring[i].len;
-        const bool held = claimed - copied >= window;
-        while (copied < placed && copied_chunk[copied % window]) {
-            copied_chunk[copied % window] = false;
-            copied_end = ends[copied % window];
-            ++copied;
+    void copied_in(std::size_t i)
+    {
+        steps_[i] = step::free;
+        copied_chunk_[num_[i] % window_] = true;
+        ends_[num_[i] % window_] = at_[i] + ring_[i].len;
+        const bool held = claimed_ - copied_ >= window_;
+        while (copied_ < placed_ && copied_chunk_[copied_ % window_]) {
+            copied_chunk_[copied_ % window_] = false;
+            copied_end_ = ends_[copied_ % window_];
+            ++copied_;
         }
         if (held) {
             wake_all();  // claims wait for the copied chunks
         }
         wake_writer();
-    };
-
-    auto work = [&](std::size_t k) {
-        hand& me = hands[k];
-        const std::size_t own[2] = {2 * k, 2 * k + 1};
-        std::unique_lock<std::mutex> lock(m);
-        while (!stop) {
-            // Copies its older placed chunk when there is room for it.
-            std::size_t i = slots;
-            for (const std::size_t j : own) {
-                if (steps[j] == step::placed && (i == slots || num[j] < num[i])) {
-                    i = j;
-                }
-            }
-            if (i < slots && at[i] + ring[i].len - written_end <= text.size()) {
-                lock.unlock();
-                text.put(at[i], ring[i].text.get(), ring[i].len);
-                lock.lock();
-                copied_in(i);
-                continue;
-            }
-            // Takes the next chunk into a free slot of its own.
-            const std::size_t f = steps[own[0]] == step::free ? own[0] : own[1];
-            if (!no_more && !last && steps[f] == step::free && claimed - copied < window) {
-                if (!ring[f].fill(st, how.chunk)) {
-                    no_more = true;
-                    wake_all();
-                    wake_writer();
-                    continue;
-                }
-                steps[f] = step::formatting;
-                num[f] = claimed;
-                line[claimed % window] = f;
-                ++claimed;
-                lock.unlock();
-                ring[f].format(placing);
-                lock.lock();
-                steps[f] = last ? step::free : step::formatted;
-                place_in_line();
-                continue;
-            }
-            // Done once none of its chunks is still to be copied.
-            if ((no_more || last) && steps[own[0]] == step::free && steps[own[1]] == step::free) {
-                return;
-            }
-            const bool for_room = i < slots;
-            room_waits += for_room ? 1 : 0;
-            me.waits = true;
-            me.wake.wait(lock);
-            me.waits = false;
-            room_waits -= for_room ? 1 : 0;
-        }
-    };
-
-    std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < workers; ++k) {
-        threads.emplace_back(work, k);
     }
+
+    // The calling thread: each piece of the ring once it is full, then the
+    // rest of the text; or up to the first failed write.
+    void write()
     {
-        std::unique_lock<std::mutex> lock(m);
+        std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            write_waits = true;
-            to_write.wait(lock, [&] { return copied_end - written_end >= piece || text_ended(); });
-            write_waits = false;
-            if (copied_end - written_end < piece) {
+            write_waits_ = true;
+            to_write_.wait(lock, [&] { return copied_end_ - written_end_ >= piece || text_ended(); });
+            write_waits_ = false;
+            if (copied_end_ - written_end_ < piece) {
                 break;  // the end of the text: the rest is less than a piece
             }
-            const char* p = text.from(written_end);
+            const char* p = text_.from(written_end_);
             lock.unlock();
-            out.put(p, piece);
+            out_.put(p, piece);
             lock.lock();
-            written_end += piece;
-            if (out.failed()) {
+            written_end_ += piece;
+            if (out_.failed()) {
                 break;
             }
-            if (room_waits > 0) {
+            if (room_waits_ > 0) {
                 wake_all();
             }
         }
-        if (!out.failed()) {
-            // The rest of the text, within one piece of the ring or two.
-            const std::size_t n = static_cast<std::size_t>(copied_end - written_end);
-            const std::size_t i = static_cast<std::size_t>(written_end % text.size());
-            const std::size_t first = std::min(n, text.size() - i);
-            out.put(text.from(written_end), first);
-            out.put(text.from(0), n - first);
+        if (!out_.failed()) {
+            // The rest, in the ring's last piece or across its end.
+            const std::size_t n = static_cast<std::size_t>(copied_end_ - written_end_);
+            const std::size_t i = static_cast<std::size_t>(written_end_ % text_.size());
+            const std::size_t first = std::min(n, text_.size() - i);
+            out_.put(text_.from(written_end_), first);
+            out_.put(text_.from(0), n - first);
         }
-        stop = true;
+        stop_ = true;
         wake_all();
     }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    return end;
+
+    const placer& placing_;
+    stations& st_;
+    point_writer& out_;
+    const int chunk_;
+    const std::size_t workers_;
+    const std::size_t slots_;   // worker k has slots 2k and 2k + 1
+    const std::size_t window_;  // most chunks claimed and not yet copied with all before them
+    std::vector<chunk> ring_;
+    text_ring text_{3};
+    std::vector<step> steps_;
+    std::vector<std::size_t> num_;        // the chunk in slot i
+    std::vector<std::uint64_t> at_;       // where its text goes
+    std::vector<std::size_t> line_;       // chunk n is in slot line_[n % window_]
+    std::vector<std::uint64_t> ends_;     // chunk n, copied, ends the text at ends_[n % window_]
+    std::vector<bool> copied_chunk_;      // chunk n has been copied
+    std::unique_ptr<hand[]> hands_;
+    std::mutex m_;
+    std::condition_variable to_write_;    // a full piece, or the end of the text
+    std::size_t claimed_ = 0;             // chunks taken by a worker
+    std::size_t placed_ = 0;              // chunks whose place in the text is known
+    std::size_t copied_ = 0;              // chunks copied, all before them too
+    std::uint64_t placed_end_ = 0;        // the text so far, placed
+    std::uint64_t copied_end_ = 0;        // the text so far, copied
+    std::uint64_t written_end_ = 0;       // the text so far, written
+    bool no_more_ = false;                // the stations are all claimed
+    bool last_ = false;                   // a chunk with a lost point is placed: the text ends there
+    bool stop_ = false;                   // the loop is over (the text written, or a write failed)
+    int room_waits_ = 0;                  // workers waiting for room in the ring
+    bool write_waits_ = false;
+    loop_end end_ = {0, std::nullopt};
+};
+
+loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
+{
+    threaded_loop loop(placing, st, out, how);
+    return loop.run();
 }
 
 }  // namespace
