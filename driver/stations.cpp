@@ -4,6 +4,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -54,9 +56,11 @@ namespace {
 // start of the threads costs more than they save).
 constexpr double threaded_from = 20000;
 
-// More workers than this no longer make the run faster: the writer is then
-// the bound.
-constexpr int workers_max = 8;
+// More workers than this no longer make the run faster (measured on 15
+// cores: 8, 10, 12 and 14 workers took 30, 28, 28 and 28 ms for the easy
+// run of 1,000,001 points, 38, 32, 31 and 31 ms for the hard one): the
+// writing thread and the kernel's share of the write are then the bound.
+constexpr int workers_max = 12;
 
 // Stations, and so lines, of one chunk.
 constexpr int chunk_lines = 2000;
@@ -64,8 +68,7 @@ constexpr int chunk_lines = 2000;
 // A piece of the run: its stations, and their lines as text up to the first
 // station whose point is not finite.
 struct chunk {
-    explicit chunk(int size) : l(new double[static_cast<std::size_t>(size)]),
-                               text(new char[static_cast<std::size_t>(size) * line_max]) {}
+    explicit chunk(int size) : text(new char[static_cast<std::size_t>(size) * line_max]) {}
 
     // Takes the next stations of st; false when there are none.  Only where
     // they start is kept: the thread that formats the chunk adds them up
@@ -82,17 +85,18 @@ struct chunk {
     void format(const placer& placing)
     {
         stations again = from;
-        again.next(l.get(), count);
         len = 0;
         lines = 0;
         lost = false;
+        double l[clothoid::lockstep];
         point p[clothoid::lockstep];
         for (int i = 0; i < count; i += clothoid::lockstep) {
-            const int n = std::min(clothoid::lockstep, count - i);
-            placing.at(l.get() + i, p, n);
+            const int n = again.next(l, std::min(clothoid::lockstep, count - i));
+            placing.at(l, p, n);
             for (int j = 0; j < n; ++j) {
                 if (!std::isfinite(p[j].x) || !std::isfinite(p[j].y)) {
                     lost = true;
+                    lost_at = l[j];
                     return;
                 }
                 len += format_line(p[j].y, p[j].x, text.get() + len);
@@ -108,18 +112,18 @@ struct chunk {
         out.append(text.get(), len);
         end.written += lines;
         if (lost) {
-            end.lost_at = l[static_cast<std::size_t>(lines)];
+            end.lost_at = lost_at;
         }
         return !lost && !out.failed();
     }
 
     stations from{0.0, 0.0, 0.0};
-    std::unique_ptr<double[]> l;
     int count = 0;
     std::unique_ptr<char[]> text;
     std::size_t len = 0;
     int lines = 0;
     bool lost = false;
+    double lost_at = 0.0;  // the station whose point is not finite, when lost
 };
 
 loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& out, int size)
@@ -135,104 +139,292 @@ loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& 
     return end;
 }
 
-// The calling thread adds up the stations chunk by chunk and writes the
-// chunks in order; the workers place and format them in between.  A ring
-// of chunks bounds the memory: a chunk is filled again right after it has
-// been written.  Once the writer stops (a station whose point is not
-// finite, a failed write, the last chunk), the workers stop too.
-loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
-{
-    const std::size_t slots = 2 * static_cast<std::size_t>(how.workers) + 2;
-    std::vector<chunk> ring;
-    ring.reserve(slots);
-    for (std::size_t i = 0; i < slots; ++i) {
-        ring.emplace_back(how.chunk);
-    }
-    std::vector<bool> done(slots, false);  // placed and formatted, not yet written
-    std::mutex m;
-    std::condition_variable to_work;   // a chunk has been filled, or the run is over
-    std::condition_variable to_write;  // a chunk has been formatted
-    std::size_t summed = 0;            // chunks filled with stations
-    std::size_t claimed = 0;           // chunks taken by a worker
-    bool over = false;                 // no more chunks will be filled
-    std::size_t wanted = slots;        // the slot the writer waits for, if any
+// The text of the lines from where the threads take over, in a ring of
+// whole pieces of the writer: byte at of the text (counted from there) is
+// at at % size in the ring.  The first byte is at a multiple of the piece
+// in the file, as the writer has written only whole pieces before.
+class text_ring {
+public:
+    explicit text_ring(std::size_t pieces) : size_(pieces * point_writer::piece), buf_(new char[size_]) {}
 
-    auto work = [&] {
-        std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            to_work.wait(lock, [&] { return over || claimed < summed; });
-            if (claimed == summed) {
+    // Copies len bytes of text to byte at, wrapping round the end.
+    void put(std::uint64_t at, const char* text, std::size_t len)
+    {
+        const std::size_t i = static_cast<std::size_t>(at % size_);
+        const std::size_t n = std::min(len, size_ - i);
+        std::memcpy(buf_.get() + i, text, n);
+        std::memcpy(buf_.get(), text + n, len - n);
+    }
+
+    // The bytes from at to the end of the ring (from a multiple of the
+    // piece: that piece).
+    const char* from(std::uint64_t at) const { return buf_.get() + at % size_; }
+
+    char* start() { return buf_.get(); }
+
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<char[]> buf_;
+};
+
+// The workers take the chunks in turn: each adds up the stations of the
+// next chunk (under the lock, so that they stay the repeated sums in
+// order), places and formats them into one of its own two slots, and,
+// once every chunk before has its length and so this one its place in
+// the text, copies the lines there itself: the memory a worker writes and
+// reads stays in its core's cache, and the text crosses to the writing
+// thread's core once.  The calling thread only writes whole pieces of the
+// ring as they fill.  Memory is bounded by the slots, free again once
+// copied, and the ring, whose bytes are copied only once written.  The
+// first chunk with a point that is not finite ends the text after its
+// lines; a failed write ends the loop.  A thread waits only when it must
+// and is woken only when it waits.
+class threaded_loop {
+public:
+    threaded_loop(const placer& placing, stations& st, point_writer& out, spread how)
+        : placing_(placing), st_(st), out_(out), chunk_(how.chunk), workers_(static_cast<std::size_t>(how.workers)),
+          slots_(2 * workers_), window_(4 * slots_), steps_(slots_, step::free), num_(slots_), at_(slots_),
+          line_(window_), ends_(window_), copied_chunk_(window_, false), hands_(new hand[workers_])
+    {
+        ring_.reserve(slots_);
+        for (std::size_t i = 0; i < slots_; ++i) {
+            ring_.emplace_back(chunk_);
+        }
+        // The lines before the first station, if any, start the text.
+        placed_end_ = copied_end_ = out_.take(text_.start());
+    }
+
+    loop_end run()
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 0; k < workers_; ++k) {
+            threads.emplace_back(&threaded_loop::work, this, k);
+        }
+        write();
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        return end_;
+    }
+
+private:
+    // A slot is free, being formatted, formatted (its place not yet known)
+    // or placed (to be copied to at_[i]).
+    enum class step { free, formatting, formatted, placed };
+
+    struct hand {
+        std::condition_variable wake;
+        bool waits = false;
+    };
+
+    static constexpr std::uint64_t piece = point_writer::piece;
+
+    bool text_ended() const
+    {
+        return stop_ || (copied_ == placed_ && (last_ || (no_more_ && placed_ == claimed_)));
+    }
+
+    void wake_writer()
+    {
+        if (write_waits_ && (copied_end_ - written_end_ >= piece || text_ended())) {
+            to_write_.notify_one();
+        }
+    }
+
+    void wake(std::size_t k)
+    {
+        if (hands_[k].waits) {
+            hands_[k].wake.notify_one();
+        }
+    }
+
+    void wake_all()
+    {
+        for (std::size_t k = 0; k < workers_; ++k) {
+            wake(k);
+        }
+    }
+
+    // Worker k, on slots 2k and 2k + 1: copies its older placed chunk when
+    // the ring has room for it, or else takes the next chunk into a free
+    // slot, or else waits; done once the text ends and none of its chunks
+    // is still to be copied.
+    void work(std::size_t k)
+    {
+        const std::size_t own[2] = {2 * k, 2 * k + 1};
+        std::unique_lock<std::mutex> lock(m_);
+        while (!stop_) {
+            std::size_t i = slots_;
+            for (const std::size_t j : own) {
+                if (steps_[j] == step::placed && (i == slots_ || num_[j] < num_[i])) {
+                    i = j;
+                }
+            }
+            if (i < slots_ && at_[i] + ring_[i].len - written_end_ <= text_.size()) {
+                lock.unlock();
+                text_.put(at_[i], ring_[i].text.get(), ring_[i].len);
+                lock.lock();
+                copied_in(i);
+                continue;
+            }
+            const std::size_t f = steps_[own[0]] == step::free ? own[0] : own[1];
+            if (!no_more_ && !last_ && steps_[f] == step::free && claimed_ - copied_ < window_) {
+                claim_and_format(f, lock);
+                continue;
+            }
+            if ((no_more_ || last_) && steps_[own[0]] == step::free && steps_[own[1]] == step::free) {
                 return;
             }
-            const std::size_t i = claimed++ % slots;
-            lock.unlock();
-            ring[i].format(placing);
-            lock.lock();
-            done[i] = true;
-            // Only the chunk the writer waits for wakes it: each waking costs
-            // it a system call.
-            if (i == wanted) {
-                to_write.notify_one();
-            }
+            const bool for_room = i < slots_;
+            room_waits_ += for_room ? 1 : 0;
+            hands_[k].waits = true;
+            hands_[k].wake.wait(lock);
+            hands_[k].waits = false;
+            room_waits_ -= for_room ? 1 : 0;
         }
-    };
-    // Fills the chunks of the slots from summed on up to the written
-    // chunk n (all, at the start) with the next stations, and wakes the
-    // workers once for all of them; at the end of the stations, the run is
-    // over.  Only this thread fills, so summed changes under it only here.
-    auto refill = [&](std::size_t n) {
-        std::size_t filled = summed;
-        bool more = true;
-        while (more && filled < n + slots) {
-            more = ring[filled % slots].fill(st, how.chunk);
-            filled += more ? 1 : 0;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(m);
-            summed = filled;
-            over = !more;
-        }
-        to_work.notify_all();
-    };
+    }
 
-    std::vector<std::thread> threads;
-    for (int k = 0; k < how.workers; ++k) {
-        threads.emplace_back(work);
-    }
-    refill(0);
-    loop_end end = {0, std::nullopt};
-    for (std::size_t n = 0;; ++n) {
-        const std::size_t i = n % slots;
-        {
-            std::unique_lock<std::mutex> lock(m);
-            wanted = i;
-            to_write.wait(lock, [&] { return done[i] || n == summed; });
-            wanted = slots;
-            if (!done[i]) {
-                break;  // every chunk has been written
-            }
-            done[i] = false;
-        }
-        if (!ring[i].write(out, end)) {
-            break;
-        }
-        // The slots are filled again once there are as many free as
-        // workers: each waking of the workers costs this thread a system
-        // call, and so it wakes them once for several chunks.
-        const std::size_t in_flight = summed - (n + 1);
-        if (!over && slots - in_flight >= static_cast<std::size_t>(how.workers)) {
-            refill(n + 1);
-        }
-    }
+    // Takes the next chunk into slot f and formats it, the lock released
+    // meanwhile.
+    void claim_and_format(std::size_t f, std::unique_lock<std::mutex>& lock)
     {
-        const std::lock_guard<std::mutex> lock(m);
-        over = true;
+        if (!ring_[f].fill(st_, chunk_)) {
+            no_more_ = true;
+            wake_all();
+            wake_writer();
+            return;
+        }
+        steps_[f] = step::formatting;
+        num_[f] = claimed_;
+        line_[claimed_ % window_] = f;
+        ++claimed_;
+        lock.unlock();
+        ring_[f].format(placing_);
+        lock.lock();
+        steps_[f] = last_ ? step::free : step::formatted;
+        place_in_line();
     }
-    to_work.notify_all();
-    for (std::thread& t : threads) {
-        t.join();
+
+    // Gives the chunks that are formatted and next in line their places.
+    void place_in_line()
+    {
+        while (!last_ && placed_ < claimed_ && steps_[line_[placed_ % window_]] == step::formatted) {
+            const std::size_t i = line_[placed_ % window_];
+            const chunk& c = ring_[i];
+            at_[i] = placed_end_;
+            placed_end_ += c.len;
+            steps_[i] = step::placed;
+            end_.written += c.lines;
+            ++placed_;
+            if (c.lost) {
+                end_.lost_at = c.lost_at;
+                last_ = true;
+                // The chunks after it are never copied.
+                for (std::size_t j = 0; j < slots_; ++j) {
+                    if (steps_[j] == step::formatted) {
+                        steps_[j] = step::free;
+                    }
+                }
+                wake_all();
+                wake_writer();
+            }
+            wake(i / 2);
+        }
     }
-    return end;
+
+    // Chunk i has been copied: the copied text runs on to the first chunk
+    // not yet copied.
+    void copied_in(std::size_t i)
+    {
+        steps_[i] = step::free;
+        copied_chunk_[num_[i] % window_] = true;
+        ends_[num_[i] % window_] = at_[i] + ring_[i].len;
+        const bool held = claimed_ - copied_ >= window_;
+        while (copied_ < placed_ && copied_chunk_[copied_ % window_]) {
+            copied_chunk_[copied_ % window_] = false;
+            copied_end_ = ends_[copied_ % window_];
+            ++copied_;
+        }
+        if (held) {
+            wake_all();  // claims wait for the copied chunks
+        }
+        wake_writer();
+    }
+
+    // The calling thread: each piece of the ring once it is full, then the
+    // rest of the text; or up to the first failed write.
+    void write()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            write_waits_ = true;
+            to_write_.wait(lock, [&] { return copied_end_ - written_end_ >= piece || text_ended(); });
+            write_waits_ = false;
+            if (copied_end_ - written_end_ < piece) {
+                break;  // the end of the text: the rest is less than a piece
+            }
+            const char* p = text_.from(written_end_);
+            lock.unlock();
+            out_.put(p, piece);
+            lock.lock();
+            written_end_ += piece;
+            if (out_.failed()) {
+                break;
+            }
+            if (room_waits_ > 0) {
+                wake_all();
+            }
+        }
+        if (!out_.failed()) {
+            // The rest, in the ring's last piece or across its end.
+            const std::size_t n = static_cast<std::size_t>(copied_end_ - written_end_);
+            const std::size_t i = static_cast<std::size_t>(written_end_ % text_.size());
+            const std::size_t first = std::min(n, text_.size() - i);
+            out_.put(text_.from(written_end_), first);
+            out_.put(text_.from(0), n - first);
+        }
+        stop_ = true;
+        wake_all();
+    }
+
+    const placer& placing_;
+    stations& st_;
+    point_writer& out_;
+    const int chunk_;
+    const std::size_t workers_;
+    const std::size_t slots_;   // worker k has slots 2k and 2k + 1
+    const std::size_t window_;  // most chunks claimed and not yet copied with all before them
+    std::vector<chunk> ring_;
+    text_ring text_{3};
+    std::vector<step> steps_;
+    std::vector<std::size_t> num_;        // the chunk in slot i
+    std::vector<std::uint64_t> at_;       // where its text goes
+    std::vector<std::size_t> line_;       // chunk n is in slot line_[n % window_]
+    std::vector<std::uint64_t> ends_;     // chunk n, copied, ends the text at ends_[n % window_]
+    std::vector<bool> copied_chunk_;      // chunk n has been copied
+    std::unique_ptr<hand[]> hands_;
+    std::mutex m_;
+    std::condition_variable to_write_;    // a full piece, or the end of the text
+    std::size_t claimed_ = 0;             // chunks taken by a worker
+    std::size_t placed_ = 0;              // chunks whose place in the text is known
+    std::size_t copied_ = 0;              // chunks copied, all before them too
+    std::uint64_t placed_end_ = 0;        // the text so far, placed
+    std::uint64_t copied_end_ = 0;        // the text so far, copied
+    std::uint64_t written_end_ = 0;       // the text so far, written
+    bool no_more_ = false;                // the stations are all claimed
+    bool last_ = false;                   // a chunk with a lost point is placed: the text ends there
+    bool stop_ = false;                   // the loop is over (the text written, or a write failed)
+    int room_waits_ = 0;                  // workers waiting for room in the ring
+    bool write_waits_ = false;
+    loop_end end_ = {0, std::nullopt};
+};
+
+loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
+{
+    threaded_loop loop(placing, st, out, how);
+    return loop.run();
 }
 
 }  // namespace

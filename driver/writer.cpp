@@ -64,16 +64,35 @@ void point_writer::append(const char* text, std::size_t len)
     }
 }
 
+std::size_t point_writer::take(char* out)
+{
+    const std::size_t n = len_;
+    std::memcpy(out, buf_.get(), n);
+    len_ = 0;
+    return n;
+}
+
+void point_writer::put(const char* text, std::size_t len)
+{
+    write_out(text, len);
+}
+
+// Writes len bytes of text unless a write has failed before.
+void point_writer::write_out(const char* text, std::size_t len)
+{
+    if (len > 0 && error_.empty()) {
+        errno = 0;
+        if (std::fwrite(text, 1, len, fp_) != len) {
+            error_ = errno != 0 ? std::strerror(errno) : "write error";
+        }
+    }
+}
+
 // Writes the first len bytes of the buffer and moves what follows them to
 // its start.
 void point_writer::flush(std::size_t len)
 {
-    if (len > 0 && error_.empty()) {
-        errno = 0;
-        if (std::fwrite(buf_.get(), 1, len, fp_) != len) {
-            error_ = errno != 0 ? std::strerror(errno) : "write error";
-        }
-    }
+    write_out(buf_.get(), len);
     std::memmove(buf_.get(), buf_.get() + len, len_ - len);
     len_ -= len;
 }

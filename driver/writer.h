@@ -37,6 +37,13 @@ public:
     // Appends lines already formatted by format_line.
     void append(const char* text, std::size_t len);
 
+    // For a caller that gathers the pieces itself: take() moves the bytes
+    // appended but not yet written (fewer than a piece) to out and returns
+    // how many; put() then writes len bytes straight from text, with nothing
+    // buffered: pieces of exactly piece bytes, only the last one shorter.
+    std::size_t take(char* out);
+    void put(const char* text, std::size_t len);
+
     // Writes out what is buffered and closes the file.  False when any write
     // or the close failed; error() then tells why.
     bool close();
@@ -46,13 +53,14 @@ public:
     // A write has failed: the lines from here on are lost anyway.
     bool failed() const { return !error_.empty(); }
 
-private:
     // The file is written in pieces of exactly piece bytes, each starting at
     // a multiple of the piece in the file, so that the kernel copies whole
     // pages; only the last piece is shorter.  A line that crosses the end of
     // a piece is finished in the slack behind it.
     static constexpr std::size_t piece = std::size_t{1} << 20;
 
+private:
+    void write_out(const char* text, std::size_t len);
     void flush(std::size_t len);
 
     std::FILE* fp_ = nullptr;

@@ -142,6 +142,34 @@ TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
     }
 }
 
+// Over 4 MiB of lines on threads, after a line written before the loop (the
+// start point of a run from L1 other than 0): the threads take over the
+// writer's buffered line, and the chunks' lines go round the text ring of
+// three pieces, chunks crossing its end.  A chunk put at the wrong place in
+// the ring, or a piece written before it is full, shows as other bytes.
+TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
+{
+    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const span s = {0.5, 100.0, 99.5 / 150000.0};
+    const plain_run want = plain(placing, s);
+    ASSERT_GT(want.text.size(), std::size_t{4} << 20);
+    for (const spread how : {spread{1, 2000}, spread{3, 777}, spread{8, 2000}, spread{5, 1}}) {
+        driver::point_writer out;
+        ASSERT_TRUE(out.open(path_.string().c_str()));
+        out.write(1.25, -3.5);
+        const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+        ASSERT_TRUE(out.close()) << out.error();
+        std::ifstream in(path_, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(in), {});
+        char first[driver::line_max];
+        const std::string whole = std::string(first, driver::format_line(1.25, -3.5, first)) + want.text;
+        const std::string where = "workers " + std::to_string(how.workers) + " chunk " + std::to_string(how.chunk);
+        EXPECT_EQ(end.written, want.end.written) << where;
+        EXPECT_FALSE(end.lost_at.has_value()) << where;
+        EXPECT_TRUE(got == whole) << where << ": " << got.size() << " bytes, " << whole.size() << " wanted";
+    }
+}
+
 // The point at a station in the middle leaves the range of a double (the
 // width swings through +y near y = 5e307): every spread stops there, with
 // the lines before it and no line of a later chunk, whichever chunk or
@@ -149,11 +177,18 @@ TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
 TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
 {
     const placer placing(frame{1.0, 1.0, 1.5e308, pi, 0.0, 5e307, 0.0});
-    for (const double pch : {0.01, 0.0007, 0.0001}) {
+    // 0.000005: over 3 MiB of lines before the lost point, the text ring of
+    // the threads gone round (in chunks of 7 lines and up: one-line chunks
+    // of so many stations take long and add no other ending).
+    for (const double pch : {0.01, 0.0007, 0.0001, 0.000005}) {
         const span s = {2.5066, 4.3416, pch};
+        const bool long_run = pch < 0.00001;
         ASSERT_TRUE(plain(placing, s).end.lost_at.has_value()) << pch;
+        ASSERT_TRUE(!long_run || plain(placing, s).text.size() > std::size_t{3} << 20);
         for (const spread how : spreads) {
-            expect_same_as_plain(placing, s, how);
+            if (!long_run || how.chunk >= 7) {
+                expect_same_as_plain(placing, s, how);
+            }
         }
     }
 }
