@@ -337,9 +337,13 @@ std::filesystem::path utf8_path(const std::string& name)
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
+#ifndef CLOTHOID_E2E_SLOW
+#define CLOTHOID_E2E_SLOW 1
+#endif
+
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)
 {
-    return wrapper().empty() ? plain : 30 * plain;
+    return (wrapper().empty() ? 1 : 30) * CLOTHOID_E2E_SLOW * plain;
 }
 
 args with(std::size_t pos, const std::string& text, args a)

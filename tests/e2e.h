@@ -33,7 +33,8 @@ struct outcome {
 std::filesystem::path utf8_path(const std::string& name);
 
 // The time a run may take: plain, or thirty times it when the tool runs
-// under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind), which is slow.
+// under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind), which is slow;
+// ten times that again for a tool built with sanitizers or run under wine.
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain);
 
 // A fresh, empty directory of its own for one run.
