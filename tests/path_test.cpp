@@ -35,6 +35,17 @@ TEST(paths, reference_file_named_in_any_script)
     e2e::expect_lines(s.run({folder + "/" + file, "100", "0", "50", "10", "1"}), e2e::worked_plus);
 }
 
+// The same file by its absolute path, as a CAD program passes it (a drive
+// letter and backslashes on Windows).
+TEST(paths, reference_file_by_its_absolute_path)
+{
+    scratch s;
+    std::filesystem::create_directory(s.dir() / e2e::utf8_path(folder));
+    s.put(folder + "/" + file, e2e::worked_ref);
+    std::filesystem::path ref = std::filesystem::absolute(s.dir() / e2e::utf8_path(folder) / e2e::utf8_path(file));
+    e2e::expect_lines(s.run({e2e::utf8(ref.make_preferred()), "100", "0", "50", "10", "1"}), e2e::worked_plus);
+}
+
 struct missing_case {
     const char* name;
     std::string path;     // UTF-8
