@@ -214,13 +214,14 @@ else
 fi
 
 # --- the ZIP package ----------------------------------------------------------
-# cpack -G ZIP, unpacked into a folder of its own; its clothoid.exe, run
-# under wine from there, writes the worked example from the package's
-# reference file, also named in three scripts, as the Linux build does.
+# cpack -G ZIP, unpacked into a folder of its own named in three scripts;
+# its clothoid.exe, run under wine from there, writes the worked example
+# from the package's reference file, also named in three scripts, as the
+# Linux build does.
 n=$((n + 1))
 (cd build-mingw && rm -f clothoid-*-win64.zip && cpack -G ZIP >cpack-zip.log 2>&1) || { cat build-mingw/cpack-zip.log; exit 1; }
 zip=$(ls "$root"/build-mingw/clothoid-*-win64.zip)
-unpacked=$scratch/zip
+unpacked="$scratch/zip $far"  # unpacked where a user keeps downloads: C:\Users\José\...
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)
