@@ -196,10 +196,14 @@ n=$((n + 1))
 pic=$scratch/picture
 mkdir -p "$pic/$far"
 cp "$scratch/ref.txt" "$pic/$far/réf 道.txt"
-svg_args=(-t "A = 100, Ωμέγα" "$far/réf 道.txt" "$far/w1 道.txt=width 1" "w0.txt=width 0")
+# The list whose whole name holds an = is taken as a file, not as
+# LIST=LABEL: on Windows its name was once looked up in the ANSI code page,
+# so that it was split at the = and "cannot open w".
+svg_args=(-t "A = 100, Ωμέγα" "$far/réf 道.txt" "$far/w1 道.txt=width 1" "w0.txt=width 0" "w=0 é道.txt")
 ok=true
 (cd "$pic" && "$linux" "$far/réf 道.txt" 100 0 50 10 1 &&
-  mv temp.txt "$far/w1 道.txt" && "$linux" "$far/réf 道.txt" 100 0 50 10 0 && mv temp.txt w0.txt) || ok=false
+  mv temp.txt "$far/w1 道.txt" && "$linux" "$far/réf 道.txt" 100 0 50 10 0 && cp temp.txt "w=0 é道.txt" &&
+  mv temp.txt w0.txt) || ok=false
 (cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o "$far/linux 道.svg" "${svg_args[@]}") || ok=false
 (cd "$pic" && timeout 120 "$wine" "$svg_exe" -o "$far/windows 道.svg" "${svg_args[@]}" 2>/dev/null) || ok=false
 if $ok && cmp -s "$pic/$far/linux 道.svg" "$pic/$far/windows 道.svg"; then
@@ -210,13 +214,14 @@ else
 fi
 
 # --- the ZIP package ----------------------------------------------------------
-# cpack -G ZIP, unpacked into a folder of its own; its clothoid.exe, run
-# under wine from there, writes the worked example from the package's
-# reference file, also named in three scripts, as the Linux build does.
+# cpack -G ZIP, unpacked into a folder of its own named in three scripts;
+# its clothoid.exe, run under wine from there, writes the worked example
+# from the package's reference file, also named in three scripts, as the
+# Linux build does.
 n=$((n + 1))
 (cd build-mingw && rm -f clothoid-*-win64.zip && cpack -G ZIP >cpack-zip.log 2>&1) || { cat build-mingw/cpack-zip.log; exit 1; }
 zip=$(ls "$root"/build-mingw/clothoid-*-win64.zip)
-unpacked=$scratch/zip
+unpacked="$scratch/zip $far"  # unpacked where a user keeps downloads: C:\Users\José\...
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)

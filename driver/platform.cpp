@@ -154,6 +154,19 @@ std::string message_bytes(std::string_view text)
     return lossy ? std::string(text) : s;
 }
 
+std::string number_text(const char* arg)
+{
+    const std::wstring w = wide(arg);
+    const int wn = static_cast<int>(w.size());
+    const int n = w.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) {
+        return arg;
+    }
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.data(), wn, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
 int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**))
 {
     std::vector<std::string> args;
@@ -206,6 +219,11 @@ std::FILE* open_file(const char* path, const char* mode)
 std::string message_bytes(std::string_view text)
 {
     return std::string(text);
+}
+
+std::string number_text(const char* arg)
+{
+    return arg;
 }
 
 std::FILE* open_locked(const char* path)

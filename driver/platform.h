@@ -45,6 +45,13 @@ std::FILE* open_file(const char* path, const char* mode);
 // does not.  Elsewhere: the text unchanged.
 std::string message_bytes(std::string_view text);
 
+// The text of a numeric argument as the number conversion reads it.  On
+// Windows: the argument in the ANSI code page with Windows's best-fit
+// mapping, as the narrow command line has always given it, so that the
+// numbers read as they always have (a full-width 1 or a minus sign U+2212
+// read as 1 and -).  Elsewhere: the argument unchanged.
+std::string number_text(const char* arg);
+
 // UTF-16 and UTF-8, both ways.  An unpaired surrogate, which a Windows file
 // name may hold, is carried as the three bytes UTF-8 would give its code
 // point, so that every UTF-16 text comes back as it was; a byte that starts

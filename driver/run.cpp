@@ -88,7 +88,7 @@ bool finite(point p)
 bool to_numbers(char** argv, double (&v)[5])
 {
     for (int i = 0; i < 5; ++i) {
-        const number n = to_number(argv[i + 2]);
+        const number n = to_number(number_text(argv[i + 2]));
         if (n.overflow) {
             say(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
             return false;

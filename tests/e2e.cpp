@@ -51,8 +51,11 @@ std::vector<std::string> wrapper()
 std::vector<std::string> command(const std::vector<std::string>& args)
 {
     std::vector<std::string> cmd = wrapper();
-    // Absolute: the tool runs in the scratch directory.
-    cmd.push_back(std::filesystem::absolute(CLOTHOID_EXE).string());
+    // Absolute: the tool runs in the scratch directory.  By way of UTF-8:
+    // on Windows path(const char*) and string() take the bytes in the ANSI
+    // code page or one byte per character, which mangles a build or
+    // scratch folder named beyond ASCII (a user folder such as C:\Users\José).
+    cmd.push_back(utf8(std::filesystem::absolute(utf8_path(CLOTHOID_EXE))));
     cmd.insert(cmd.end(), args.begin(), args.end());
     return cmd;
 }
@@ -335,6 +338,12 @@ outcome scratch::run(const std::vector<std::string>& args) const
 std::filesystem::path utf8_path(const std::string& name)
 {
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8(const std::filesystem::path& p)
+{
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
 }
 
 #ifndef CLOTHOID_E2E_SLOW

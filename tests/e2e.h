@@ -29,8 +29,9 @@ struct outcome {
 #define E2E_POSIX_ONLY(what) static_cast<void>(0)
 #endif
 
-// The path named by UTF-8 text, on every platform.
+// The path named by UTF-8 text, on every platform, and back.
 std::filesystem::path utf8_path(const std::string& name);
+std::string utf8(const std::filesystem::path& p);
 
 // The time a run may take: plain, or thirty times it when the tool runs
 // under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind), which is slow;

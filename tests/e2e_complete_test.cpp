@@ -384,7 +384,7 @@ TEST(points, large_tangent_angles_within_half_a_unit_of_the_seventh_digit)
     EXPECT_EQ(o.err, "");
     ASSERT_TRUE(o.has_temp);
     const lines got = crlf_lines(o.temp);
-    const lines want = crlf_lines(e2e::slurp(std::filesystem::path(CLOTHOID_TEST_DATA) / "a10_expected.txt"));
+    const lines want = crlf_lines(e2e::slurp(e2e::utf8_path(CLOTHOID_TEST_DATA) / "a10_expected.txt"));
     ASSERT_FALSE(want.empty());
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {

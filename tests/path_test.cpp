@@ -35,6 +35,17 @@ TEST(paths, reference_file_named_in_any_script)
     e2e::expect_lines(s.run({folder + "/" + file, "100", "0", "50", "10", "1"}), e2e::worked_plus);
 }
 
+// The same file by its absolute path, as a CAD program passes it (a drive
+// letter and backslashes on Windows).
+TEST(paths, reference_file_by_its_absolute_path)
+{
+    scratch s;
+    std::filesystem::create_directory(s.dir() / e2e::utf8_path(folder));
+    s.put(folder + "/" + file, e2e::worked_ref);
+    std::filesystem::path ref = std::filesystem::absolute(s.dir() / e2e::utf8_path(folder) / e2e::utf8_path(file));
+    e2e::expect_lines(s.run({e2e::utf8(ref.make_preferred()), "100", "0", "50", "10", "1"}), e2e::worked_plus);
+}
+
 struct missing_case {
     const char* name;
     std::string path;     // UTF-8
@@ -72,5 +83,57 @@ INSTANTIATE_TEST_SUITE_P(
                     missing_case{"trailing_backslashes", "d\\\\", "d\\\\"},
                     missing_case{"empty", "", ""}),
     [](const testing::TestParamInfo<missing_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The worked example's lines for A = -100.
+const e2e::lines worked_minus = {
+    "pt 2.000000e+003 2.000000e+003", "pt 1.983321e+003 1.200497e+004", "pt 1.866470e+003 2.201920e+004",
+    "pt 1.549053e+003 3.203891e+004", "pt 9.306226e+002 4.205432e+004", "pt -8.881167e+001 5.204661e+004",
+};
+
+struct number_case {
+    const char* name;
+    std::string a;            // the A argument, UTF-8
+    e2e::lines on_windows;    // with Windows-1252's best fit; none: refused
+};
+
+class numbers : public testing::TestWithParam<number_case> {};
+
+// On Windows the numbers come through the ANSI code page with its best fit,
+// as the narrow command line has always given them: read from the UTF-8 text
+// instead, a full-width 100 or a minus sign U+2212 became 0 and the run that
+// had worked was refused.  Elsewhere such characters are no number.
+TEST_P(numbers, read_as_the_command_line_always_gave_them)
+{
+    const number_case& c = GetParam();
+    e2e::lines want;
+#ifdef _WIN32
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the best fit is that of code page 1252; this system uses " << GetACP();
+    }
+    want = c.on_windows;
+#endif
+    scratch s;
+    s.put("ref.txt", e2e::worked_ref);
+    s.put("temp.txt", e2e::kept_temp);
+    const outcome o = s.run({"ref.txt", c.a, "0", "50", "10", "1"});
+    if (!want.empty()) {
+        e2e::expect_lines(o, want);
+    } else {
+        e2e::expect_refused(o, "", "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    forms, numbers,
+    testing::Values(number_case{"full_width_digits", "\xef\xbc\x91\xef\xbc\x90\xef\xbc\x90", e2e::worked_plus},
+                    // U+2212 MINUS SIGN, then 100.
+                    number_case{"minus_sign", "\xe2\x88\x92" "100", worked_minus},
+                    // Best fit makes it an O: no number anywhere.
+                    number_case{"greek_letter", "\xce\xa9", {}}),
+    [](const testing::TestParamInfo<number_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

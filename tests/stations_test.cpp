@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -67,9 +68,15 @@ class station_loop : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A name of this process's own: under the test's name alone, two
+        // runs of the suite on one machine (two builds, two CI jobs) wrote,
+        // locked and removed each other's file, and a test now and then
+        // found 0 bytes.
+        static const unsigned salt = std::random_device{}();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
-                (std::string("stations_test_") + info->test_suite_name() + "_" + info->name() + ".txt");
+                (std::string("stations_test_") + std::to_string(salt) + "_" + info->test_suite_name() + "_" +
+                 info->name() + ".txt");
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
