@@ -1,7 +1,8 @@
 # Packages made with cpack from a build folder:
 #   Windows (the mingw-w64 or an MSVC build): cpack -G ZIP makes
 #     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe, the
-#     README, the manual page as HTML and the worked example's reference file;
+#     README with the pages and pictures in docs/ it links to, the manual
+#     page as HTML and the worked example's reference file;
 #   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with the tool,
 #     clothoid-svg and the compressed manual page.
 # Their files form the install component "package", left out of a plain
@@ -44,6 +45,9 @@ if(WIN32)
 
   install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
   install(FILES README.md DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
+  # The pages and pictures the README links to.
+  install(DIRECTORY docs/ DESTINATION docs COMPONENT package EXCLUDE_FROM_ALL
+          FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
   install(FILES examples/ref.txt DESTINATION examples COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR ZIP)
@@ -62,6 +66,8 @@ else()
           EXCLUDE_FROM_ALL)
   install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT package EXCLUDE_FROM_ALL)
+  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT package EXCLUDE_FROM_ALL
+          FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
   install(FILES examples/ref.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB)
