@@ -32,20 +32,6 @@ using driver::spread;
 
 const double pi = std::atan2(0.0, -1.0);
 
-// Built with a sanitizer, whose allocator wants far more address space than
-// a limit on it leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 struct span {
     double l1;
     double l2;
@@ -244,6 +230,20 @@ TEST(stations, full_disk_ends_the_loop)
 }
 
 #if defined(__linux__) && defined(RLIMIT_AS)
+// Built with a sanitizer, whose allocator wants far more address space than
+// a limit on it leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 // In a child process: the loop of the spread into path with room bytes of
 // address space left beyond what the process has mapped, ending the process
 // with 0 when it wrote lines lines and closed the file.
