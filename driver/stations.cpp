@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -196,11 +198,24 @@ public:
         placed_end_ = copied_end_ = out_.take(text_.start());
     }
 
-    loop_end run()
+    // The loop's end; none when not one worker could be started, the
+    // writer's buffered lines then given back to it.
+    std::optional<loop_end> run()
     {
         std::vector<std::thread> threads;
         for (std::size_t k = 0; k < workers_; ++k) {
-            threads.emplace_back(&threaded_loop::work, this, k);
+            // A system short of threads or of memory for their stacks (a
+            // limit on processes or on the address space) refuses one: the
+            // workers started do the work, the slots of the others stay free.
+            try {
+                threads.emplace_back(&threaded_loop::work, this, k);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (threads.empty()) {
+            out_.append(text_.start(), static_cast<std::size_t>(copied_end_));
+            return std::nullopt;
         }
         write();
         for (std::thread& t : threads) {
@@ -424,7 +439,10 @@ private:
 loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
 {
     threaded_loop loop(placing, st, out, how);
-    return loop.run();
+    if (const std::optional<loop_end> end = loop.run()) {
+        return *end;
+    }
+    return write_on_one_thread(placing, st, out, how.chunk);
 }
 
 }  // namespace

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
 #include "driver/stations.h"
 
 namespace {
@@ -220,6 +227,72 @@ TEST(stations, full_disk_ends_the_loop)
         EXPECT_LT(end.written, 1000001) << "the loop went on after the failed write";
         EXPECT_FALSE(out.close());
     }
+}
+
+#if defined(__linux__) && defined(RLIMIT_AS)
+// Built with a sanitizer, whose allocator wants far more address space than
+// a limit on it leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// In a child process: the loop of the spread into path with room bytes of
+// address space left beyond what the process has mapped, ending the process
+// with 0 when it wrote lines lines and closed the file.
+[[noreturn]] void run_in_little_room(const placer& placing, const span& s, spread how, const std::string& path,
+                                     long long lines, long long room)
+{
+    driver::point_writer out;
+    if (!out.open(path.c_str())) {
+        std::_Exit(3);
+    }
+    long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit lim{};
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + room);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
+        std::_Exit(4);
+    }
+    const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+    std::_Exit(out.close() && end.written == lines ? 0 : 5);
+}
+#endif
+
+// A thread refused (no address space left for its stack, a limit on
+// processes) once ended a long run by std::terminate, status 134, with the
+// list cut off: the workers that did start, or else the calling thread
+// alone, do the work.
+TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
+{
+#if defined(__linux__) && defined(RLIMIT_AS)
+    if (sanitized) {
+        GTEST_SKIP() << "a sanitizer's allocator needs more address space than the limit leaves";
+    }
+    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const span s = {0.0, 100.0, 100.0 / 99999.0};
+    const plain_run want = plain(placing, s);
+    // Room for the loop's buffers on four workers (some 4 MiB) but not for a
+    // thread's stack (8 MiB by default), or for one stack and not two.
+    for (const long long room : {6LL << 20, 14LL << 20}) {
+        EXPECT_EXIT(run_in_little_room(placing, s, {4, 2000}, path_.string(), want.end.written, room),
+                    testing::ExitedWithCode(0), "")
+            << room;
+        std::ifstream in(path_, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(in), {});
+        EXPECT_TRUE(got == want.text) << room << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
+    }
+#else
+    GTEST_SKIP() << "no limit on the address space here";
+#endif
 }
 
 // Short runs start no thread; long ones at most one worker per core.
