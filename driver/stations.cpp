@@ -72,10 +72,10 @@ constexpr int chunk_lines = 2000;
 struct chunk {
     explicit chunk(int size) : text(new char[static_cast<std::size_t>(size) * line_max]) {}
 
-    // Takes the next stations of st; false when there are none.  Only where
-    // they start is kept: the thread that formats the chunk adds them up
-    // again, the same sums, rather than this thread writing them into
-    // memory that the other thread must then fetch from its cache.
+    // Takes the next stations of st, at most size; false when there are
+    // none.  Only where they start is kept: the worker that claims the
+    // chunk under the lock formats it after, adding the stations up again
+    // from there (the same sums).
     bool fill(stations& st, int size)
     {
         from = st;
@@ -83,28 +83,42 @@ struct chunk {
         return count > 0;
     }
 
-    // Places and formats the stations, lockstep at a time.
+    // Places and formats the stations that fill took.
     void format(const placer& placing)
     {
         stations again = from;
+        format(placing, again, count);
+    }
+
+    // Places and formats the next stations of st, at most size, lockstep at
+    // a time, up to the first whose point is not finite; returns how many
+    // it took.
+    int format(const placer& placing, stations& st, int size)
+    {
         len = 0;
         lines = 0;
         lost = false;
         double l[clothoid::lockstep];
         point p[clothoid::lockstep];
-        for (int i = 0; i < count; i += clothoid::lockstep) {
-            const int n = again.next(l, std::min(clothoid::lockstep, count - i));
+        int taken = 0;
+        while (taken < size) {
+            const int n = st.next(l, std::min(clothoid::lockstep, size - taken));
+            if (n == 0) {
+                break;
+            }
+            taken += n;
             placing.at(l, p, n);
             for (int j = 0; j < n; ++j) {
                 if (!std::isfinite(p[j].x) || !std::isfinite(p[j].y)) {
                     lost = true;
                     lost_at = l[j];
-                    return;
+                    return taken;
                 }
                 len += format_line(p[j].y, p[j].x, text.get() + len);
                 ++lines;
             }
         }
+        return taken;
     }
 
     // Appends the lines to out and to the count in end; false when the loop
@@ -132,8 +146,7 @@ loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& 
 {
     loop_end end = {0, std::nullopt};
     chunk c(size);
-    while (c.fill(st, size)) {
-        c.format(placing);
+    while (c.format(placing, st, size) > 0) {
         if (!c.write(out, end)) {
             break;
         }
