@@ -72,18 +72,23 @@ std::size_t point_writer::take(char* out)
     return n;
 }
 
-void point_writer::put(const char* text, std::size_t len)
+namespace {
+
+// The system's text for the error of the call just made, when it set one.
+std::string why(const char* otherwise)
 {
-    write_out(text, len);
+    return errno != 0 ? std::strerror(errno) : otherwise;
 }
 
+}  // namespace
+
 // Writes len bytes of text unless a write has failed before.
-void point_writer::write_out(const char* text, std::size_t len)
+void point_writer::put(const char* text, std::size_t len)
 {
     if (len > 0 && error_.empty()) {
         errno = 0;
         if (std::fwrite(text, 1, len, fp_) != len) {
-            error_ = errno != 0 ? std::strerror(errno) : "write error";
+            error_ = why("write error");
         }
     }
 }
@@ -92,7 +97,7 @@ void point_writer::write_out(const char* text, std::size_t len)
 // its start.
 void point_writer::flush(std::size_t len)
 {
-    write_out(buf_.get(), len);
+    put(buf_.get(), len);
     std::memmove(buf_.get(), buf_.get() + len, len_ - len);
     len_ -= len;
 }
@@ -103,12 +108,12 @@ bool point_writer::close()
     if (error_.empty()) {
         errno = 0;
         if (std::fflush(fp_) != 0) {
-            error_ = errno != 0 ? std::strerror(errno) : "write error";
+            error_ = why("write error");
         }
     }
     errno = 0;
     if (std::fclose(fp_) != 0 && error_.empty()) {
-        error_ = errno != 0 ? std::strerror(errno) : "close error";
+        error_ = why("close error");
     }
     fp_ = nullptr;
     return error_.empty();

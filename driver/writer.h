@@ -60,7 +60,6 @@ public:
     static constexpr std::size_t piece = std::size_t{1} << 20;
 
 private:
-    void write_out(const char* text, std::size_t len);
     void flush(std::size_t len);
 
     std::FILE* fp_ = nullptr;
