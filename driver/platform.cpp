@@ -136,35 +136,37 @@ std::FILE* open_file(const char* path, const char* mode)
     return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
+namespace {
+
+// w in the ANSI code page with these flags of WideCharToMultiByte; *lossy,
+// when asked for, tells whether a character had no form there.
+std::string in_code_page(const std::wstring& w, DWORD flags, BOOL* lossy)
+{
+    const int wn = static_cast<int>(w.size());
+    const int n = w.empty() ? 0 : WideCharToMultiByte(CP_ACP, flags, w.data(), wn, nullptr, 0, nullptr, lossy);
+    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) {
+        WideCharToMultiByte(CP_ACP, flags, w.data(), wn, s.data(), n, nullptr, nullptr);
+    }
+    return s;
+}
+
+}  // namespace
+
 std::string message_bytes(std::string_view text)
 {
-    const UINT acp = GetACP();
-    if (acp == CP_UTF8 || text.empty()) {
+    if (GetACP() == CP_UTF8 || text.empty()) {
         return std::string(text);
     }
-    const std::wstring w = wide(text);
-    const int wn = static_cast<int>(w.size());
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(acp, WC_NO_BEST_FIT_CHARS, w.data(), wn, nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy) {
-        return std::string(text);
-    }
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(acp, WC_NO_BEST_FIT_CHARS, w.data(), wn, s.data(), n, nullptr, &lossy);
-    return lossy ? std::string(text) : s;
+    const std::string s = in_code_page(wide(text), WC_NO_BEST_FIT_CHARS, &lossy);
+    return s.empty() || lossy ? std::string(text) : s;
 }
 
 std::string number_text(const char* arg)
 {
-    const std::wstring w = wide(arg);
-    const int wn = static_cast<int>(w.size());
-    const int n = w.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) {
-        return arg;
-    }
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.data(), wn, s.data(), n, nullptr, nullptr);
-    return s;
+    const std::string s = in_code_page(wide(arg), 0, nullptr);
+    return s.empty() ? std::string(arg) : s;
 }
 
 int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**))
