@@ -274,18 +274,19 @@ void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
     // Lanes past n, and lanes of the degenerate case, take no term.
     setup s[lockstep];
     double t[lockstep];
+    bool zero[lockstep];
     bool skip[lockstep];
     for (int i = 0; i < lockstep; ++i) {
-        const bool zero = i >= n || a == 0.0 || l[i] == 0.0;
-        s[i] = zero ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, l[i]);
+        zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
+        s[i] = zero[i] ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, l[i]);
         t[i] = s[i].t;
-        skip[i] = zero || t[i] > series_limit;
+        skip[i] = zero[i] || t[i] > series_limit;
     }
     double x[lockstep];
     double y[lockstep];
     series_lanes<fast_lanes>(t, skip, x, y);
     for (int i = 0; i < n; ++i) {
-        if (a == 0.0 || l[i] == 0.0) {
+        if (zero[i]) {
             out[i] = {0.0, 0.0, 0.0, 0.0};
             continue;
         }
