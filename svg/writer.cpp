@@ -51,10 +51,7 @@ void writer::raw(std::string_view s)
 bool writer::finish()
 {
     if (out_ != nullptr) {
-        if (ok_ && !buf_.empty()) {
-            ok_ = std::fwrite(buf_.data(), 1, buf_.size(), out_) == buf_.size();
-        }
-        buf_.clear();
+        hand_on();
         ok_ = std::fflush(out_) == 0 && ok_;
     }
     return ok_;
@@ -73,14 +70,18 @@ void writer::start_tag(std::string_view name, std::initializer_list<attr> attrs)
     }
 }
 
-// Hands the text on in pieces of some 64 KiB; after a failed write the rest
-// is dropped.
+// Hands the text on in pieces of some 64 KiB.
 void writer::spill()
 {
-    if (out_ == nullptr || buf_.size() < (std::size_t{1} << 16)) {
-        return;
+    if (out_ != nullptr && buf_.size() >= (std::size_t{1} << 16)) {
+        hand_on();
     }
-    if (ok_) {
+}
+
+// Writes the text kept so far; after a failed write the rest is dropped.
+void writer::hand_on()
+{
+    if (ok_ && !buf_.empty()) {
         ok_ = std::fwrite(buf_.data(), 1, buf_.size(), out_) == buf_.size();
     }
     buf_.clear();

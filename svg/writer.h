@@ -38,6 +38,7 @@ public:
 private:
     void start_tag(std::string_view name, std::initializer_list<attr> attrs);
     void spill();
+    void hand_on();
 
     std::FILE* out_;
     std::string buf_;
