@@ -71,6 +71,12 @@ inline const lines worked_plus = {
     "pt 2.448923e+003 3.194894e+004", "pt 3.062981e+003 4.189449e+004", "pt 4.073207e+003 5.179726e+004",
 };
 
+// The same for A = -100: the curve mirrored across the initial tangent.
+inline const lines worked_minus = {
+    "pt 2.000000e+003 2.000000e+003", "pt 1.983321e+003 1.200497e+004", "pt 1.866470e+003 2.201920e+004",
+    "pt 1.549053e+003 3.203891e+004", "pt 9.306226e+002 4.205432e+004", "pt -8.881167e+001 5.204661e+004",
+};
+
 // The worked example's arguments: A = 100, stations 0 to 50 by 10, width 1.
 inline const args worked_args = {"ref.txt", "100", "0", "50", "10", "1"};
 

@@ -30,10 +30,7 @@ const args& worked = e2e::worked_args;
 
 // The worked example, A = 100 and A = -100, stations 0 to 50.
 const lines& plus = e2e::worked_plus;
-const lines minus = {
-    "pt 2.000000e+003 2.000000e+003", "pt 1.983321e+003 1.200497e+004", "pt 1.866470e+003 2.201920e+004",
-    "pt 1.549053e+003 3.203891e+004", "pt 9.306226e+002 4.205432e+004", "pt -8.881167e+001 5.204661e+004",
-};
+const lines& minus = e2e::worked_minus;
 const std::string hp1 = "pt 1.000000e+003 2.000000e+003";  // the start point, hp1 itself
 
 const std::string long_digits(100000, '0');
@@ -58,8 +55,8 @@ class completes : public testing::TestWithParam<completion> {};
 TEST_P(completes, with_these_lines)
 {
     const completion& c = GetParam();
-    if (skips::mingw_math && skips::holds_x87_residue(c.name)) {
-        GTEST_SKIP() << skips::x87_reason;
+    if (skips::holds_x87_residue(c.name)) {
+        SKIP_WITH_X87_TRIG();
     }
     scratch s;
     s.put("ref.txt", c.file);
@@ -315,6 +312,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Single runs.
 
+// The lines of a point list, each required to end in CR LF.
+lines crlf_lines(const std::string& text)
+{
+    lines out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line " << out.size() + 1 << " does not end in CR LF";
+        if (end == std::string::npos) {
+            break;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
 TEST(stations, counted_as_the_pitch_gives)
 {
     struct count {
@@ -335,29 +349,8 @@ TEST(stations, counted_as_the_pitch_gives)
         a.insert(a.end(), c.arg.begin(), c.arg.end());
         const outcome o = s.run(a);
         EXPECT_EQ(o.status, 0);
-        std::size_t n = 0;
-        for (std::size_t i = o.temp.find("\r\n"); i != std::string::npos; i = o.temp.find("\r\n", i + 2)) {
-            ++n;
-        }
-        EXPECT_EQ(n, c.lines) << c.arg[2] << " " << c.arg[3];
+        EXPECT_EQ(crlf_lines(o.temp).size(), c.lines) << c.arg[2] << " " << c.arg[3];
     }
-}
-
-// The lines of a point list, each required to end in CR LF.
-lines crlf_lines(const std::string& text)
-{
-    lines out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "line " << out.size() + 1 << " does not end in CR LF";
-        if (end == std::string::npos) {
-            break;
-        }
-        out.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return out;
 }
 
 // Half a unit of the seventh significant digit of v, with a tiny slack for
@@ -418,10 +411,7 @@ TEST(points, large_tangent_angles_stay_on_the_curve)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     std::size_t n = 0;
-    std::size_t at = 0;
-    for (std::size_t end = o.temp.find("\r\n"); end != std::string::npos; end = o.temp.find("\r\n", at)) {
-        const std::string line = o.temp.substr(at, end - at);
-        at = end + 2;
+    for (const std::string& line : crlf_lines(o.temp)) {
         double y = 0.0;
         double x = 0.0;
         ASSERT_EQ(std::sscanf(line.c_str(), "pt %lf %lf", &y, &x), 2) << line;
@@ -468,7 +458,7 @@ TEST(temp, reference_file_may_be_temp_txt)
 {
     scratch s;
     s.put("temp.txt", ref);
-    const outcome o = s.run({"temp.txt", "100", "0", "50", "10", "1"});
+    const outcome o = s.run(with(0, "temp.txt"));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.temp, crlf(plus));
 }

@@ -226,7 +226,7 @@ TEST(temp, cannot_be_opened_when_a_directory)
     scratch s;
     s.put("ref.txt", ref);
     std::filesystem::create_directory(s.dir() / "temp.txt");
-    const outcome o = s.run({"ref.txt", "100", "0", "50", "10", "1"});
+    const outcome o = s.run(worked);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "cannot open : temp.txt\n");
     EXPECT_EQ(o.err, "");
@@ -287,7 +287,7 @@ TEST(places, temp_txt_as_a_refused_reference_file_is_kept)
 {
     scratch s;
     s.put("temp.txt", "hp1 1000 2000\n");
-    const outcome o = timed_run(s, {"temp.txt", "100", "0", "50", "10", "1"});
+    const outcome o = timed_run(s, with(0, "temp.txt"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "clothoid: temp.txt: no \"hp2\" line\n");
     EXPECT_EQ(o.temp, "hp1 1000 2000\n");
@@ -299,18 +299,14 @@ TEST(places, link_to_a_directory_is_no_reference_file)
     scratch s;
     s.put("temp.txt", kept);
     std::filesystem::create_directory_symlink(s.dir(), s.dir() / "link");
-    const outcome o = timed_run(s, {"link", "100", "0", "50", "10", "1"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, "cannot open : link\n");
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.temp, kept);
+    e2e::expect_refused(timed_run(s, with(0, "link")), "cannot open : link\n", "");
 }
 
 TEST(places, dev_null_is_an_empty_reference_file)
 {
     E2E_POSIX_ONLY("/dev/null");
     scratch s;
-    const outcome o = timed_run(s, {"/dev/null", "100", "0", "50", "10", "1"});
+    const outcome o = timed_run(s, with(0, "/dev/null"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "clothoid: /dev/null: no \"hp1\" line\n");
     EXPECT_FALSE(o.has_temp);

@@ -52,16 +52,16 @@ double at_tangent(double t)
 }
 
 // Stations of every kind the evaluation tells apart: 0 of either sign (the
-// degenerate case), a tiny one whose tangent angle is no normal double, no term added (t/3 <= 1e-8), a few terms, the longest
-// series (t just below 20), the continued fraction beyond 20, a term that
-// overflows (t near 710), an infinite and a NaN station, negative stations.
+// degenerate case), a tiny one whose tangent angle is no normal double, no
+// term added (t/3 <= 1e-8), a few terms, the longest series (t just below
+// 20), the continued fraction beyond 20, a term that overflows (t near 710),
+// an infinite and a NaN station, negative stations.
 std::vector<double> special_stations()
 {
-    std::vector<double> l = {0.0, -0.0, 1e-300, 1e-5, -1e-5, at_tangent(3e-8), at_tangent(0.01), at_tangent(0.5),
-                             at_tangent(2.0), at_tangent(19.999), at_tangent(20.0), -at_tangent(20.0),
-                             std::nextafter(at_tangent(20.0), inf), at_tangent(25.0), at_tangent(700.0),
-                             at_tangent(715.0), at_tangent(1e6), inf, -inf, nan, -at_tangent(5.0)};
-    return l;
+    return {0.0, -0.0, 1e-300, 1e-5, -1e-5, at_tangent(3e-8), at_tangent(0.01), at_tangent(0.5),
+            at_tangent(2.0), at_tangent(19.999), at_tangent(20.0), -at_tangent(20.0),
+            std::nextafter(at_tangent(20.0), inf), at_tangent(25.0), at_tangent(700.0),
+            at_tangent(715.0), at_tangent(1e6), inf, -inf, nan, -at_tangent(5.0)};
 }
 
 // The routine with the global record is a layer over evaluate(): a field

@@ -20,6 +20,7 @@ namespace {
 
 using e2e::outcome;
 using e2e::scratch;
+using e2e::with;
 
 // Letters of three scripts, and spaces, in the folder and in the file name.
 const std::string folder = "donn\xc3\xa9" "es \xe9\x81\x93\xe8\xb7\xaf \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1";
@@ -32,7 +33,7 @@ TEST(paths, reference_file_named_in_any_script)
     scratch s;
     std::filesystem::create_directory(s.dir() / e2e::utf8_path(folder));
     s.put(folder + "/" + file, e2e::worked_ref);
-    e2e::expect_lines(s.run({folder + "/" + file, "100", "0", "50", "10", "1"}), e2e::worked_plus);
+    e2e::expect_lines(s.run(with(0, folder + "/" + file)), e2e::worked_plus);
 }
 
 // The same file by its absolute path, as a CAD program passes it (a drive
@@ -43,7 +44,7 @@ TEST(paths, reference_file_by_its_absolute_path)
     std::filesystem::create_directory(s.dir() / e2e::utf8_path(folder));
     s.put(folder + "/" + file, e2e::worked_ref);
     std::filesystem::path ref = std::filesystem::absolute(s.dir() / e2e::utf8_path(folder) / e2e::utf8_path(file));
-    e2e::expect_lines(s.run({e2e::utf8(ref.make_preferred()), "100", "0", "50", "10", "1"}), e2e::worked_plus);
+    e2e::expect_lines(s.run(with(0, e2e::utf8(ref.make_preferred()))), e2e::worked_plus);
 }
 
 struct missing_case {
@@ -68,7 +69,7 @@ TEST_P(missing, named_in_the_message)
 #endif
     scratch s;
     s.put("temp.txt", e2e::kept_temp);
-    e2e::expect_refused(s.run({c.path, "100", "0", "50", "10", "1"}), "cannot open : " + want + "\n", "");
+    e2e::expect_refused(s.run(with(0, c.path)), "cannot open : " + want + "\n", "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,16 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                     missing_case{"trailing_backslashes", "d\\\\", "d\\\\"},
                     missing_case{"empty", "", ""}),
     [](const testing::TestParamInfo<missing_case>& i) { return std::string(i.param.name); });
-
-}  // namespace
-
-namespace {
-
-// The worked example's lines for A = -100.
-const e2e::lines worked_minus = {
-    "pt 2.000000e+003 2.000000e+003", "pt 1.983321e+003 1.200497e+004", "pt 1.866470e+003 2.201920e+004",
-    "pt 1.549053e+003 3.203891e+004", "pt 9.306226e+002 4.205432e+004", "pt -8.881167e+001 5.204661e+004",
-};
 
 struct number_case {
     const char* name;
@@ -119,7 +110,7 @@ TEST_P(numbers, read_as_the_command_line_always_gave_them)
     scratch s;
     s.put("ref.txt", e2e::worked_ref);
     s.put("temp.txt", e2e::kept_temp);
-    const outcome o = s.run({"ref.txt", c.a, "0", "50", "10", "1"});
+    const outcome o = s.run(with(1, c.a));
     if (!want.empty()) {
         e2e::expect_lines(o, want);
     } else {
@@ -131,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     forms, numbers,
     testing::Values(number_case{"full_width_digits", "\xef\xbc\x91\xef\xbc\x90\xef\xbc\x90", e2e::worked_plus},
                     // U+2212 MINUS SIGN, then 100.
-                    number_case{"minus_sign", "\xe2\x88\x92" "100", worked_minus},
+                    number_case{"minus_sign", "\xe2\x88\x92" "100", e2e::worked_minus},
                     // Best fit makes it an O: no number anywhere.
                     number_case{"greek_letter", "\xce\xa9", {}}),
     [](const testing::TestParamInfo<number_case>& i) { return std::string(i.param.name); });

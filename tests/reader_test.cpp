@@ -6,6 +6,7 @@
 
 #include "driver/reader.h"
 #include "feed.h"
+
 namespace {
 
 using driver::hp_line;

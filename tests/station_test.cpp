@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "driver/station.h"
 #include "tests/station_reference.h"
@@ -21,15 +23,20 @@ std::uint64_t bits(double v)
     return std::bit_cast<std::uint64_t>(v);
 }
 
+std::string show(const frame& f, double l)
+{
+    std::ostringstream s;
+    s << "a " << f.a << " curve " << f.curve << " wid " << f.wid << " angle " << f.hp_angle << " l " << l;
+    return s.str();
+}
+
 void expect_same(const frame& f, double l)
 {
     const driver::placer placing(f);
     const point slow = reference::plain_station(f, l);
     const point fast = placing.at(l);
-    ASSERT_EQ(bits(fast.y), bits(slow.y)) << "a " << f.a << " curve " << f.curve << " wid " << f.wid << " angle "
-                                          << f.hp_angle << " l " << l;
-    ASSERT_EQ(bits(fast.x), bits(slow.x)) << "a " << f.a << " curve " << f.curve << " wid " << f.wid << " angle "
-                                          << f.hp_angle << " l " << l;
+    ASSERT_EQ(bits(fast.y), bits(slow.y)) << show(f, l);
+    ASSERT_EQ(bits(fast.x), bits(slow.x)) << show(f, l);
 }
 
 const double pi = std::atan2(0.0, -1.0);

@@ -71,6 +71,12 @@ plain_run plain(const placer& placing, const span& s)
     return r;
 }
 
+// A spread as a failure names it.
+std::string where(spread how)
+{
+    return "workers " + std::to_string(how.workers) + " chunk " + std::to_string(how.chunk);
+}
+
 class station_loop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +93,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
+    // What the file holds.
+    std::string written() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
     // The loop of the spread into the file, and what the file then holds.
     loop_end run(const placer& placing, const span& s, spread how, std::string* text)
     {
@@ -94,8 +107,7 @@ protected:
         EXPECT_TRUE(out.open(path_.string().c_str()));
         const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
         EXPECT_TRUE(out.close()) << out.error();
-        std::ifstream in(path_, std::ios::binary);
-        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        *text = written();
         return end;
     }
 
@@ -104,10 +116,9 @@ protected:
         const plain_run want = plain(placing, s);
         std::string got;
         const loop_end end = run(placing, s, how, &got);
-        const std::string where = "workers " + std::to_string(how.workers) + " chunk " + std::to_string(how.chunk);
-        EXPECT_EQ(end.written, want.end.written) << where;
-        EXPECT_EQ(end.lost_at, want.end.lost_at) << where;
-        EXPECT_TRUE(got == want.text) << where << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
+        EXPECT_EQ(end.written, want.end.written) << where(how);
+        EXPECT_EQ(end.lost_at, want.end.lost_at) << where(how);
+        EXPECT_TRUE(got == want.text) << where(how) << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
     }
 
     std::filesystem::path path_;
@@ -173,14 +184,12 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
         out.write(1.25, -3.5);
         const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
         ASSERT_TRUE(out.close()) << out.error();
-        std::ifstream in(path_, std::ios::binary);
-        const std::string got(std::istreambuf_iterator<char>(in), {});
+        const std::string got = written();
         char first[driver::line_max];
         const std::string whole = std::string(first, driver::format_line(1.25, -3.5, first)) + want.text;
-        const std::string where = "workers " + std::to_string(how.workers) + " chunk " + std::to_string(how.chunk);
-        EXPECT_EQ(end.written, want.end.written) << where;
-        EXPECT_FALSE(end.lost_at.has_value()) << where;
-        EXPECT_TRUE(got == whole) << where << ": " << got.size() << " bytes, " << whole.size() << " wanted";
+        EXPECT_EQ(end.written, want.end.written) << where(how);
+        EXPECT_FALSE(end.lost_at.has_value()) << where(how);
+        EXPECT_TRUE(got == whole) << where(how) << ": " << got.size() << " bytes, " << whole.size() << " wanted";
     }
 }
 
@@ -286,8 +295,7 @@ TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
         EXPECT_EXIT(run_in_little_room(placing, s, {4, 2000}, path_.string(), want.end.written, room),
                     testing::ExitedWithCode(0), "")
             << room;
-        std::ifstream in(path_, std::ios::binary);
-        const std::string got(std::istreambuf_iterator<char>(in), {});
+        const std::string got = written();
         EXPECT_TRUE(got == want.text) << room << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
     }
 #else

@@ -14,6 +14,7 @@
 #include "svg/text.h"
 #include "svg/writer.h"
 #include "feed.h"
+
 namespace {
 
 const std::string fffd = "\xEF\xBF\xBD";
@@ -83,8 +84,8 @@ TEST_P(list_reads, whole_and_bytewise_alike)
         svg::list_reader r;
         read_all(r, GetParam().bytes, bytewise);
         EXPECT_EQ(r.fault(), GetParam().fault) << (bytewise ? "bytewise" : "whole");
-        ASSERT_EQ(r.dots().size(), GetParam().fault.empty() ? GetParam().dots.size() : r.dots().size());
         if (GetParam().fault.empty()) {
+            ASSERT_EQ(r.dots().size(), GetParam().dots.size());
             for (std::size_t i = 0; i < r.dots().size(); ++i) {
                 EXPECT_EQ(r.dots()[i].h, GetParam().dots[i].h);
                 EXPECT_EQ(r.dots()[i].v, GetParam().dots[i].v);
