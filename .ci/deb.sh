@@ -9,7 +9,6 @@
 # dpkg-shlibdeps (dpkg-dev) and man (man-db).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 build=$(realpath "${1:-build}")
 
 (cd "$build" && rm -f clothoid_*.deb && cpack -G DEB >cpack-deb.log 2>&1) || { cat "$build/cpack-deb.log"; exit 1; }

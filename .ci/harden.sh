@@ -51,16 +51,18 @@ cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== tests under ThreadSanitizer"
-# Every target instrumented through the flags; the installed library's
-# consumer is built without them and so left out.
+# Every target instrumented through the flags, the installed library's
+# consumer too.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCLOTHOID_STATIC_RUNTIME=OFF
 cmake --build build-tsan
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E '^install_and_consume$'
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== end-to-end tests under valgrind memcheck"
 cmake -S . -B build-valgrind -G Ninja -DCLOTHOID_VALGRIND=ON
-cmake --build build-valgrind
+# Only what those tests run: the plain build's other targets are already
+# tested.
+cmake --build build-valgrind --target clothoid e2e_tests
 ctest --test-dir build-valgrind --output-on-failure -j "$jobs" -L valgrind
 
 echo "== fuzzing, $fuzz_seconds s for each target"

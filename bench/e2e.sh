@@ -44,6 +44,17 @@ printf 'hp1 1000 2000\nhp2 1000 3000\n' >ref.txt
 
 now() { date +%s%N; }
 
+# Wall time in seconds of one run of the command.
+timed() {
+    local start end
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+}
+
+median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
+
 # Mean wall time in seconds of $series runs of the command.
 mean() {
     local start end
@@ -67,20 +78,12 @@ for pitch in 12 0.0001 0.00001; do
         echo "$m" >times
     else
         for ((r = 0; r < runs; ++r)); do
-            start=$(now)
-            "$tool" ref.txt 100 0 100 "$pitch" 1
-            end=$(now)
-            awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }' >>times
+            timed "$tool" ref.txt 100 0 100 "$pitch" 1 >>times
         done
     fi
     rss=$(peak "$tool" ref.txt 100 0 100 "$pitch" 1)
-    points=$(wc -l <temp.txt)
-    sort -n times | awk -v points="$points" -v rss="$rss" '
-        { t[NR] = $1 }
-        END {
-            median = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-            printf "%-10d %10.4f %10.4f %14.0f %9d\n", points, t[1], median, points / median, rss
-        }'
+    awk -v points="$(wc -l <temp.txt)" -v best="$(sort -n times | head -n 1)" -v median="$(median times)" -v rss="$rss" \
+        'BEGIN { printf "%-10d %10.4f %10.4f %14.0f %9d\n", points, best, median, points / median, rss }'
 done
 "$tool" ref.txt 100 0 100 12 1
 echo "start-up, mean of $series runs: 10 points $(mean "$tool" ref.txt 100 0 100 12 1) s," \
@@ -96,13 +99,6 @@ for c in "${cases[@]}"; do
     : >"$work/t.$1.one"
     : >"$work/t.$1.floor"
 done
-timed() {
-    local start end
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
-}
 for ((r = 0; r < runs; ++r)); do
     for c in "${cases[@]}"; do
         set -- $c
@@ -111,7 +107,6 @@ for ((r = 0; r < runs; ++r)); do
         timed "$floor" "$(cat "$work/bytes.$1")" >>"$work/t.$1.floor"
     done
 done
-median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
 echo
 echo "against the write floor, medians of $runs alternated runs, $(nproc 2>/dev/null || echo '?') cores:"
 printf '%-5s %10s %12s %10s %8s %12s\n' run tool_s one_thread_s floor_s ratio ratio_1_thr

@@ -21,6 +21,10 @@ set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};clothoid;package;/
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  # Everything at the top of the archive.
+  set(package_bin .)
+  set(package_doc .)
+
   # The manual page as HTML, rendered at build time by mandoc (Debian
   # package mandoc) or, without it, by groff's HTML output.
   find_program(MANDOC mandoc)
@@ -38,21 +42,17 @@ if(WIN32)
       COMMENT "Rendering the manual page as HTML"
       VERBATIM)
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
-    install(FILES ${manual_html} DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
+    install(FILES ${manual_html} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
   else()
     message(WARNING "Neither mandoc nor groff found: the ZIP package will have no manual page")
   endif()
 
-  install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
-  install(FILES README.md DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
-  # The pages and pictures the README links to.
-  install(DIRECTORY docs/ DESTINATION docs COMPONENT package EXCLUDE_FROM_ALL
-          FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
-  install(FILES examples/ref.txt DESTINATION examples COMPONENT package EXCLUDE_FROM_ALL)
-
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME clothoid-${PROJECT_VERSION}-win64)
 else()
+  set(package_bin ${CMAKE_INSTALL_BINDIR})
+  set(package_doc ${CMAKE_INSTALL_DOCDIR})
+
   # Debian keeps its manual pages compressed, with no time stamp in them.
   find_program(GZIP gzip REQUIRED)
   set(manual_gz ${CMAKE_CURRENT_BINARY_DIR}/clothoid.1.gz)
@@ -62,13 +62,7 @@ else()
     VERBATIM)
   add_custom_target(manual_gz ALL DEPENDS ${manual_gz})
 
-  install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT package
-          EXCLUDE_FROM_ALL)
   install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT package EXCLUDE_FROM_ALL)
-  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT package EXCLUDE_FROM_ALL
-          FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
-  install(FILES examples/ref.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -82,5 +76,13 @@ else()
   # The libraries the programs need, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+
+# The files of both packages, in their places.
+install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
+install(FILES README.md DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+# The pages and pictures the README links to.
+install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
+install(FILES examples/ref.txt DESTINATION ${package_doc}/examples COMPONENT package EXCLUDE_FROM_ALL)
 
 include(CPack)
