@@ -80,7 +80,11 @@ echo "under wine: $version"
 
 # --- the unit and end-to-end tests under wine --------------------------------
 echo "== the unit and end-to-end tests of the Windows build, under wine"
-ctest --test-dir build-mingw --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
+# Under load wine now and then fails to start a test program at all (the
+# test ends at once, with no output, and passes when run again): each test
+# gets a second run, and only one that fails twice fails the suite.
+ctest --test-dir build-mingw --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600 \
+  --repeat until-pass:2
 
 # --- the cases --------------------------------------------------------------
 printf 'hp1 1000 2000\nhp2 1000 3000\n' >"$scratch/ref.txt"
