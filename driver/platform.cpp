@@ -1,7 +1,9 @@
 #include "driver/platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #ifdef _WIN32
@@ -16,7 +18,6 @@
 #endif
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,29 @@ std::filesystem::path file_path(const char* path)
     return std::filesystem::path(wide(path));
 }
 
+std::string error_reason(int err)
+{
+    const DWORD code = GetLastError();
+    if ((err == 0 || err == EINVAL) && code != 0) {
+        wchar_t* text = nullptr;
+        const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+        const DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (n > 0 && text != nullptr) {
+            std::u16string w(text, text + n);
+            LocalFree(text);
+            // The system's texts end in a full stop and a line end.
+            while (!w.empty() && (w.back() == u'\n' || w.back() == u'\r' || w.back() == u' ' || w.back() == u'.')) {
+                w.pop_back();
+            }
+            if (!w.empty()) {
+                return to_utf8(w);
+            }
+        }
+    }
+    return err != 0 ? std::strerror(err) : "unknown error";
+}
+
 std::FILE* open_file(const char* path, const char* mode)
 {
     return _wfopen(wide(path).c_str(), wide(mode).c_str());
@@ -211,6 +235,11 @@ std::FILE* open_locked(const char* path)
 std::filesystem::path file_path(const char* path)
 {
     return std::filesystem::path(path);
+}
+
+std::string error_reason(int err)
+{
+    return err != 0 ? std::strerror(err) : "unknown error";
 }
 
 std::FILE* open_file(const char* path, const char* mode)

@@ -33,6 +33,13 @@ std::FILE* open_locked(const char* path);
 // would otherwise end the program without a word.
 void write_errors_not_signals();
 
+// The system's reason for the failure of the call just made, as a short
+// text for messages ("No space left on device").  err is the errno that the
+// call left (0 when it set none).  On Windows, where the C library leaves a
+// vague errno for some failures (EINVAL for a full disk), the reason comes
+// from GetLastError when err is 0 or EINVAL and the system has one.
+std::string error_reason(int err);
+
 // The file named by path (UTF-8 on Windows, the bytes as given elsewhere).
 std::filesystem::path file_path(const char* path);
 

@@ -149,7 +149,7 @@ read_status read_file(const char* path, const std::function<bool(const char*, st
     std::fclose(fp);
     if (error != 0) {
         if (why != nullptr) {
-            *why = std::strerror(error);
+            *why = error_reason(error);
         }
         return read_status::read_error;
     }

@@ -77,7 +77,7 @@ namespace {
 // The system's text for the error of the call just made, when it set one.
 std::string why(const char* otherwise)
 {
-    return errno != 0 ? std::strerror(errno) : otherwise;
+    return errno != 0 ? error_reason(errno) : otherwise;
 }
 
 }  // namespace
