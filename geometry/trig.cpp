@@ -1,0 +1,698 @@
+// The fast paths of the tool's sine, cosine and arc tangent (trig.h).
+//
+// Each computes its value as a double-double yh + yl (an unevaluated sum of
+// two doubles) with a bound E on its absolute error, and returns yh when
+// the whole interval yh + yl +- E lies closer to yh than to either
+// neighbour of yh (Ziv's rounding test): then yh is the correctly rounded
+// value.  The kernels' relative error is below 2^-68 (the bounds are
+// argued beside each step; the test takes 2^-67), so the test leaves about
+// one argument in 2^13 to the slow path of trig_slow.cpp.
+//
+// All arithmetic is IEEE double with each operation rounded to nearest,
+// and no fused multiply-add (the build says -ffp-contract=off): the error
+// terms of two_sum and two_prod below are exact only so.
+
+#include "geometry/trig.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "geometry/trig_fixed.h"
+#include "geometry/trig_tables.h"
+
+// On x86-64, SSE2 is always there: sincos_lanes takes two arguments a
+// register.  Elsewhere, or built with CLOTHOID_PORTABLE_LANES, one at a time.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(_M_ARM64EC) && !defined(CLOTHOID_PORTABLE_LANES)
+#define CLOTHOID_SSE2_TRIG 1
+#include <emmintrin.h>
+#endif
+
+// The small helpers below are inlined, so that the compiler sees each
+// kernel whole (the two products of the sine and cosine share a split).
+#if defined(_MSC_VER)
+#define TRIG_INLINE __forceinline
+#else
+#define TRIG_INLINE inline __attribute__((always_inline))
+#endif
+
+namespace trig {
+
+namespace {
+
+// ---- one lane or two: the arithmetic the kernels are written in ----------
+//
+// The kernels are templates over the lane type V: double for one argument,
+// v2 for eight in SSE2 registers.  Every operation of v2 is the IEEE
+// operation of each lane, so both give the same bits.
+
+inline double select(bool m, double a, double b) { return m ? a : b; }
+inline double abs_of(double a) { return std::fabs(a); }
+inline double neg_if(bool m, double a) { return m ? -a : a; }
+
+#ifdef CLOTHOID_SSE2_TRIG
+// Four lanes in two SSE2 registers: the two chains of operations are
+// independent, so the processor overlaps them (with more, the values no
+// longer fit the sixteen registers).
+constexpr int regs = 2;
+constexpr int group = 2 * regs;
+struct v2 {
+    __m128d v[regs];
+};
+struct m2 {
+    __m128d v[regs];
+};
+
+template <typename T, typename F>
+TRIG_INLINE T each(const T& a, const T& b, F f)
+{
+    T r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = f(a.v[i], b.v[i]);
+    }
+    return r;
+}
+
+TRIG_INLINE v2 all(double a)
+{
+    v2 r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = _mm_set1_pd(a);
+    }
+    return r;
+}
+
+TRIG_INLINE v2 operator+(const v2& a, const v2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_add_pd(p, q); }); }
+TRIG_INLINE v2 operator-(const v2& a, const v2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_sub_pd(p, q); }); }
+TRIG_INLINE v2 operator*(const v2& a, const v2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_mul_pd(p, q); }); }
+TRIG_INLINE v2 operator+(const v2& a, double b) { return a + all(b); }
+TRIG_INLINE v2 operator-(const v2& a, double b) { return a - all(b); }
+TRIG_INLINE v2 operator*(const v2& a, double b) { return a * all(b); }
+TRIG_INLINE v2 operator*(double a, const v2& b) { return all(a) * b; }
+TRIG_INLINE v2 operator-(double a, const v2& b) { return all(a) - b; }
+TRIG_INLINE v2 operator+(double a, const v2& b) { return all(a) + b; }
+TRIG_INLINE v2 operator-(const v2& a) { return each(a, all(-0.0), [](__m128d p, __m128d q) { return _mm_xor_pd(p, q); }); }
+TRIG_INLINE m2 as_mask(const v2& a)
+{
+    m2 r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = a.v[i];
+    }
+    return r;
+}
+TRIG_INLINE v2 as_value(const m2& a)
+{
+    v2 r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = a.v[i];
+    }
+    return r;
+}
+TRIG_INLINE m2 operator<(const v2& a, const v2& b) { return as_mask(each(a, b, [](__m128d p, __m128d q) { return _mm_cmplt_pd(p, q); })); }
+TRIG_INLINE m2 operator<(const v2& a, double b) { return a < all(b); }
+TRIG_INLINE m2 operator==(const v2& a, const v2& b) { return as_mask(each(a, b, [](__m128d p, __m128d q) { return _mm_cmpeq_pd(p, q); })); }
+TRIG_INLINE m2 operator!=(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_xor_pd(p, q); }); }
+TRIG_INLINE m2 operator&&(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_and_pd(p, q); }); }
+TRIG_INLINE v2 select(const m2& m, const v2& a, const v2& b)
+{
+    v2 r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = _mm_or_pd(_mm_and_pd(m.v[i], a.v[i]), _mm_andnot_pd(m.v[i], b.v[i]));
+    }
+    return r;
+}
+TRIG_INLINE v2 abs_of(const v2& a) { return each(all(-0.0), a, [](__m128d p, __m128d q) { return _mm_andnot_pd(p, q); }); }
+TRIG_INLINE v2 neg_if(const m2& m, const v2& a) { return each(as_value(m), a, [](__m128d p, __m128d q) { return _mm_xor_pd(q, _mm_and_pd(p, _mm_set1_pd(-0.0))); }); }
+#endif
+
+template <typename V>
+struct dd {
+    V hi;
+    V lo;
+};
+
+// a + b = s + e exactly (Knuth).
+template <typename V>
+TRIG_INLINE dd<V> two_sum(V a, V b)
+{
+    const V s = a + b;
+    const V bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b = s + e exactly, for |a| >= |b| or a = 0 (Dekker).
+template <typename V>
+TRIG_INLINE dd<V> fast_two_sum(V a, V b)
+{
+    const V s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo with hi of 26 bits (Veltkamp), for |a| < 2^995.
+template <typename V>
+TRIG_INLINE dd<V> halves(V a)
+{
+    const V c = 134217729.0 * a;  // 2^27 + 1
+    const V hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// a b = p + e exactly (Dekker), for products far from under- and overflow,
+// from the halves x of a and y of b.
+template <typename V>
+TRIG_INLINE dd<V> two_prod(V a, dd<V> x, V b, dd<V> y)
+{
+    const V p = a * b;
+    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+template <typename V>
+TRIG_INLINE dd<V> two_prod(V a, V b)
+{
+    return two_prod(a, halves(a), b, halves(b));
+}
+
+// ---- Ziv's rounding test --------------------------------------------------
+
+// Whether yh is the double nearest every value within e of yh + yl, for a
+// normal yh and |yl| at most half an ulp of yh (as fast_two_sum leaves it).
+// yl points away from zero or towards it; the neighbour on that side is
+// half an ulp away, or a quarter when yh is a power of two and yl points
+// towards zero.  The sum |yl| + e (1 + 2^-20) is rounded down by at most
+// 2^-53 of itself, which the 2^-20 e covers (e is far above 2^-33 of the
+// gap, the gap's 2^-53 far below it).
+TRIG_INLINE bool decided(double yh, double yl, double e)
+{
+    const double a = std::fabs(yh);
+    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
+    const bool inward = (yl < 0.0) != (yh < 0.0);
+    const double gap = (inward && a == binade) ? binade * 0x1p-54 : binade * 0x1p-53;
+    return std::fabs(yl) + e * (1.0 + 0x1p-20) < gap;
+}
+
+#ifdef CLOTHOID_SSE2_TRIG
+TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
+{
+    const v2 a = abs_of(yh);
+    v2 binade;
+    for (int i = 0; i < regs; ++i) {
+        binade.v[i] = _mm_and_pd(a.v[i], _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000)));
+    }
+    const m2 inward = (yl < 0.0) != (yh < 0.0);
+    const v2 gap = select(inward && (a == binade), binade * 0x1p-54, binade * 0x1p-53);
+    return abs_of(yl) + e * (1.0 + 0x1p-20) < gap;
+}
+#endif
+
+// ---- sine and cosine --------------------------------------------------------
+
+// sin and cos of r = rh + rl, |rh| <= pi/4 (1 + 2^-40), |rl| <= ulp(rh)/2,
+// each to within 2^-68 of its magnitude.
+//
+// With |r| = a + h, a = i/256 the nearest table point and |h| <= 2^-9,
+//   sin(a + h) = sa + ca hh + (ca sh - sa ch) + (ca - sa hh) hl,
+//   cos(a + h) = ca - sa hh - (sa sh + ca ch) - (sa + ca hh) hl,
+// where h = hh + hl (hh = |rh| - a exactly, by Sterbenz's lemma, as a and
+// |rh| are within a factor 2 for i >= 1), sa + ca = the table's double-
+// double values (within 2^-107), sh = sin hh - hh and ch = 1 - cos hh from
+// their Taylor polynomials (to hh^7 and hh^6: truncation below 2^-89 hh and
+// 2^-86, see make_trig_tables.py), and the hl terms are the first order in
+// hl (hl^2 < 2^-106 r^2; the factor's own error hh^2/2 times |hl| <= 2^-53 r
+// is below 2^-71 of the result).  The products ca hh and sa hh are exact
+// (two_prod); what is added to them is below 2^-18 of the result in all,
+// so its rounding errors, a few ulps of it, stay below 2^-69 of the result.
+// For i = 0 (|r| < 2^-9) the same, with sa = 0, ca = 1: sin r = hh + sh + hl
+// and cos r = 1 - ch - hh hl.
+template <typename V, typename I>
+TRIG_INLINE void kernel(V rh, V rl, const I& idx, dd<V>* s, dd<V>* c)
+{
+    const auto neg = rh < 0.0;
+    const V ra = abs_of(rh);
+    const V hl = neg_if(neg, rl);
+    V a;
+    V sa_hi;
+    V sa_lo;
+    V ca_hi;
+    V ca_lo;
+    dd<V> sa_halves;
+    dd<V> ca_halves;
+    idx(ra, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
+    const V hh = ra - a;
+    const V h2 = hh * hh;
+    const V sh = (hh * h2) * (-0x1.5555555555555p-3 + h2 * (0x1.1111111111111p-7 + h2 * -0x1.a01a01a01a01ap-13));
+    const V ch = h2 * (0.5 - h2 * (0x1.5555555555555p-5 - h2 * 0x1.6c16c16c16c17p-10));
+
+    const dd<V> hh_halves = halves(hh);
+    const dd<V> ps = two_prod(ca_hi, ca_halves, hh, hh_halves);
+    const dd<V> s0 = two_sum(sa_hi, ps.hi);
+    const V s_rest = s0.lo + (ps.lo + (sa_lo + ca_lo * hh + (ca_hi * sh - sa_hi * ch) + (ca_hi - sa_hi * hh) * hl));
+    const dd<V> sv = fast_two_sum(s0.hi, s_rest);
+
+    const dd<V> pc = two_prod(sa_hi, sa_halves, hh, hh_halves);
+    const dd<V> c0 = two_sum(ca_hi, -pc.hi);
+    const V c_rest = c0.lo - (pc.lo + (sa_lo * hh - ca_lo + (sa_hi * sh + ca_hi * ch) + (sa_hi + ca_hi * hh) * hl));
+    const dd<V> cv = fast_two_sum(c0.hi, c_rest);
+
+    *s = {neg_if(neg, sv.hi), neg_if(neg, sv.lo)};
+    *c = cv;
+}
+
+// The table lookup of one lane: the nearest table point of ra >= 0, its
+// sine and cosine, and the halves of their high parts.
+struct lookup1 {
+    TRIG_INLINE void operator()(double ra, double* a, double* sh, double* sl, double* ch, double* cl,
+                                dd<double>* sh2, dd<double>* ch2) const
+    {
+        const int i = static_cast<int>(ra * 256.0 + 0.5);
+        const tables::sin_cos& e = tables::at_256th[i];
+        *a = static_cast<double>(i) * 0x1p-8;
+        *sh = e.s.hi;
+        *sl = e.s.lo;
+        *ch = e.c.hi;
+        *cl = e.c.lo;
+        *sh2 = {e.s_head, e.s.hi - e.s_head};
+        *ch2 = {e.c_head, e.c.hi - e.c_head};
+    }
+};
+
+#ifdef CLOTHOID_SSE2_TRIG
+struct lookup2 {
+    TRIG_INLINE void operator()(const v2& ra, v2* a, v2* sh, v2* sl, v2* ch, v2* cl, dd<v2>* sh2, dd<v2>* ch2) const
+    {
+        for (int r = 0; r < regs; ++r) {
+            const __m128i i =
+                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ra.v[r], _mm_set1_pd(256.0)), _mm_set1_pd(0.5)));
+            const tables::sin_cos& e0 = tables::at_256th[_mm_cvtsi128_si32(i)];
+            const tables::sin_cos& e1 = tables::at_256th[_mm_cvtsi128_si32(_mm_srli_si128(i, 4))];
+            a->v[r] = _mm_mul_pd(_mm_cvtepi32_pd(i), _mm_set1_pd(0x1p-8));
+            sh->v[r] = _mm_set_pd(e1.s.hi, e0.s.hi);
+            sl->v[r] = _mm_set_pd(e1.s.lo, e0.s.lo);
+            ch->v[r] = _mm_set_pd(e1.c.hi, e0.c.hi);
+            cl->v[r] = _mm_set_pd(e1.c.lo, e0.c.lo);
+            sh2->hi.v[r] = _mm_set_pd(e1.s_head, e0.s_head);
+            ch2->hi.v[r] = _mm_set_pd(e1.c_head, e0.c_head);
+        }
+        sh2->lo = *sh - sh2->hi;
+        ch2->lo = *ch - ch2->hi;
+    }
+};
+#endif
+
+// Relative error of the kernels that the rounding test takes: 2^-67, twice
+// their bound.
+constexpr double kernel_err = 0x1p-67;
+
+// Largest argument that Cody-Waite's reduction takes: k = round(x 2/pi)
+// stays below 2^20, so k p1 and k p2 (33 bits each) are exact.
+constexpr double cody_waite_top = 0x1p20;
+
+// Below this, sin x rounds to x and cos x to 1: the next terms, x^3/6 and
+// x^2/2, are below half the gap below x and 1 (a quarter of an ulp where
+// x is a power of two: x^3/6 < 2^-54 x for |x| < 2^-26, and
+// x^2/2 < 2^-54 for |x| < 2^-26.5).
+constexpr double tiny = 0x1p-27;
+
+// The fast path for tiny <= |x| < cody_waite_top: sin x and cos x with
+// whether each passed the rounding test.
+//
+// Cody-Waite: k = round(x 2/pi) by the 1.5 2^52 trick (ties to even; k is
+// exactly 0 for |x| <= pi/4, where r = x), r = ((x - k p1) - k p2) - k p3.
+// x - k p1 is exact (Sterbenz: k p1 is within a factor 2 of x), k p2 is
+// exact, their difference is a two_sum, k p3 is rounded (error below
+// 2^-121 |k|), and so is its difference with the low part (below
+// 2^-120 |k| + 2^-106 |r|); the tail pi/2 - p1 - p2 - p3 is below 2^-122.
+// So r is within 2^-118 |k| (the 2^-106 |r| lies within the kernels'
+// margin), which moves sin and cos by no more.  The quadrant is k mod 4,
+// from the low bits of k + 1.5 2^52.
+template <typename V, typename M, typename I>
+void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err, M* q_odd, M* q_high);
+
+template <typename V>
+struct quadrant_bits;
+
+template <>
+struct quadrant_bits<double> {
+    static void get(double shifted, bool* odd, bool* high)
+    {
+        const std::uint64_t b = std::bit_cast<std::uint64_t>(shifted);
+        *odd = (b & 1) != 0;
+        *high = (b & 2) != 0;
+    }
+};
+
+#ifdef CLOTHOID_SSE2_TRIG
+template <>
+struct quadrant_bits<v2> {
+    static void get(const v2& shifted, m2* odd, m2* high)
+    {
+        // 0 - bit: all ones where the bit is set.
+        const __m128i one = _mm_set1_epi64x(1);
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < regs; ++i) {
+            const __m128i b = _mm_castpd_si128(shifted.v[i]);
+            odd->v[i] = _mm_castsi128_pd(_mm_sub_epi64(zero, _mm_and_si128(b, one)));
+            high->v[i] = _mm_castsi128_pd(_mm_sub_epi64(zero, _mm_and_si128(_mm_srli_epi64(b, 1), one)));
+        }
+    }
+};
+#endif
+
+template <typename V, typename M, typename I>
+TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err, M* q_odd, M* q_high)
+{
+    constexpr double shifter = 0x1.8p52;
+    const V shifted = x * tables::two_over_pi_double + shifter;
+    const V k = shifted - shifter;
+    quadrant_bits<V>::get(shifted, q_odd, q_high);
+    const V t1 = x - k * tables::p1;
+    const V t2 = k * tables::p2;
+    const dd<V> v = two_sum(t1, -t2);
+    const V w = v.lo - k * tables::p3;
+    const dd<V> r = two_sum(v.hi, w);
+    *red_err = abs_of(k) * 0x1p-118;
+    dd<V> s;
+    dd<V> c;
+    kernel(r.hi, r.lo, idx, &s, &c);
+    // sin(q pi/2 + r) and cos(q pi/2 + r): q odd swaps them (with cos
+    // negated), q of 2 or 3 negates both.
+    *sv = {neg_if(*q_high, select(*q_odd, c.hi, s.hi)), neg_if(*q_high, select(*q_odd, c.lo, s.lo))};
+    *cv = {neg_if(*q_high, select(*q_odd, -s.hi, c.hi)), neg_if(*q_high, select(*q_odd, -s.lo, c.lo))};
+}
+
+// sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
+// 128 bits (Payne-Hanek: the bits of 2/pi that matter, times the mantissa),
+// within 2 2^-128 of |f|, turned into a double-double (within 2^-104 |f|)
+// and multiplied by pi/2 (within 2^-103 |r|): r within 2^-118 in all.
+// Returns whether both passed the rounding test.
+bool large_sincos(double x, sin_cos* out, bool* s_ok, bool* c_ok)
+{
+    using namespace fixed_point;
+    std::uint64_t m = 0;
+    int e = 0;
+    split(x, &m, &e);
+    fixed<4> f;
+    bool neg = false;
+    const int q = reduce(m, e, &f, &neg);
+    const double a1 = static_cast<double>(f.w[1]) * 0x1p-32;
+    const double a2 = static_cast<double>(f.w[2]) * 0x1p-64;
+    const double a3 = static_cast<double>(f.w[3]) * 0x1p-96;
+    const double a4 = static_cast<double>(f.w[4]) * 0x1p-128;
+    const dd<double> f0 = two_sum(a1, a2);  // exact: f to 64 bits
+    const dd<double> fd = fast_two_sum(f0.hi, f0.lo + (a3 + a4));
+    const dd<double> p = two_prod(fd.hi, tables::pi_half.hi);
+    const dd<double> r = fast_two_sum(p.hi, p.lo + (fd.hi * tables::pi_half.lo + fd.lo * tables::pi_half.hi));
+    dd<double> s;
+    dd<double> c;
+    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, lookup1{}, &s, &c);
+    const bool odd = (q & 1) != 0;
+    const bool high = (q & 2) != 0;
+    dd<double> sv = {neg_if(high, odd ? c.hi : s.hi), neg_if(high, odd ? c.lo : s.lo)};
+    const dd<double> cv = {neg_if(high, odd ? -s.hi : c.hi), neg_if(high, odd ? -s.lo : c.lo)};
+    if (x < 0.0) {
+        sv = {-sv.hi, -sv.lo};
+    }
+    constexpr double red_err = 0x1p-118;
+    *s_ok = decided(sv.hi, sv.lo, std::fabs(sv.hi) * kernel_err + red_err);
+    *c_ok = decided(cv.hi, cv.lo, std::fabs(cv.hi) * kernel_err + red_err);
+    *out = {sv.hi, cv.hi};
+    return *s_ok && *c_ok;
+}
+
+// sincos(x) by the fast path, with whether each of the two is decided;
+// the arguments outside the fast paths (tiny, infinite, NaN) are decided
+// here.
+sin_cos fast(double x, bool* s_ok, bool* c_ok)
+{
+    const double ax = std::fabs(x);
+    if (ax >= tiny && ax < cody_waite_top) {
+        dd<double> s;
+        dd<double> c;
+        double red_err = 0.0;
+        bool odd = false;
+        bool high = false;
+        fast_sincos(x, lookup1{}, &s, &c, &red_err, &odd, &high);
+        *s_ok = decided(s.hi, s.lo, std::fabs(s.hi) * kernel_err + red_err);
+        *c_ok = decided(c.hi, c.lo, std::fabs(c.hi) * kernel_err + red_err);
+        return {s.hi, c.hi};
+    }
+    *s_ok = true;
+    *c_ok = true;
+    if (ax < tiny) {
+        return {x, 1.0};
+    }
+    if (!(ax <= std::numeric_limits<double>::max())) {
+        // Infinite or NaN: a NaN (for an infinity the invalid operation
+        // the C library raises too).
+        return {x - x, x - x};
+    }
+    sin_cos out;
+    large_sincos(x, &out, s_ok, c_ok);
+    return out;
+}
+
+}  // namespace
+
+sin_cos sincos(double x)
+{
+    bool s_ok = false;
+    bool c_ok = false;
+    const sin_cos r = fast(x, &s_ok, &c_ok);
+    return s_ok && c_ok ? r : sincos_slow(x);
+}
+
+double sin(double x)
+{
+    bool s_ok = false;
+    bool c_ok = false;
+    const sin_cos r = fast(x, &s_ok, &c_ok);
+    return s_ok ? r.s : sincos_slow(x).s;
+}
+
+double cos(double x)
+{
+    bool s_ok = false;
+    bool c_ok = false;
+    const sin_cos r = fast(x, &s_ok, &c_ok);
+    return c_ok ? r.c : sincos_slow(x).c;
+}
+
+void sincos_lanes(const double* x, double* s, double* c, int n)
+{
+#ifdef CLOTHOID_SSE2_TRIG
+    // Four lanes at a time; those past n, and those outside the fast
+    // path's range, are set to 1 for the arithmetic, and the latter done by
+    // the scalar path, as are the lanes whose rounding is open.
+    for (int g = 0; g < n; g += group) {
+        const int m = n - g < group ? n - g : group;
+        double in[group];
+        for (int i = 0; i < group; ++i) {
+            in[i] = i < m ? x[g + i] : 1.0;
+        }
+        v2 xv;
+        m2 in_range;
+        for (int r = 0; r < regs; ++r) {
+            xv.v[r] = _mm_loadu_pd(in + 2 * r);
+            const __m128d ax = _mm_andnot_pd(_mm_set1_pd(-0.0), xv.v[r]);
+            in_range.v[r] = _mm_and_pd(_mm_cmpge_pd(ax, _mm_set1_pd(tiny)), _mm_cmplt_pd(ax, _mm_set1_pd(cody_waite_top)));
+        }
+        const v2 xs = select(in_range, xv, all(1.0));
+        dd<v2> sv;
+        dd<v2> cv;
+        v2 red_err;
+        m2 odd;
+        m2 high;
+        fast_sincos(xs, lookup2{}, &sv, &cv, &red_err, &odd, &high);
+        const m2 ok = in_range && decided(sv.hi, sv.lo, abs_of(sv.hi) * kernel_err + red_err) &&
+                      decided(cv.hi, cv.lo, abs_of(cv.hi) * kernel_err + red_err);
+        double so[group];
+        double co[group];
+        int done = 0;
+        for (int r = 0; r < regs; ++r) {
+            _mm_storeu_pd(so + 2 * r, sv.hi.v[r]);
+            _mm_storeu_pd(co + 2 * r, cv.hi.v[r]);
+            done |= _mm_movemask_pd(ok.v[r]) << (2 * r);
+        }
+        for (int i = 0; i < m; ++i) {
+            if ((done & (1 << i)) != 0) {
+                s[g + i] = so[i];
+                c[g + i] = co[i];
+            } else {
+                const sin_cos v = sincos(x[g + i]);
+                s[g + i] = v.s;
+                c[g + i] = v.c;
+            }
+        }
+    }
+#else
+    for (int i = 0; i < n; ++i) {
+        const sin_cos v = sincos(x[i]);
+        s[i] = v.s;
+        c[i] = v.c;
+    }
+#endif
+}
+
+// ---- arc tangent ------------------------------------------------------------
+
+namespace {
+
+// |x| = m 2^e with the integer m, 2^52 <= m < 2^53, for finite nonzero x
+// (subnormals too).
+void integer_split(double x, std::uint64_t* m, int* e)
+{
+    fixed_point::split(x, m, e);
+    while (*m >> 52 == 0) {
+        *m <<= 1;
+        --*e;
+    }
+}
+
+// The double nearest z = ms 2^es / (mb 2^eb) (integer mantissas of 53
+// bits), a tie taken towards zero, for z < 2^-53: that is the correctly
+// rounded atan(z).  atan(z) = z (1 - d) with 0 < d < z^2/3 < 2^-107, and
+// no rounding boundary lies that close to z unless z is one: z - b for a
+// boundary b (a midpoint between doubles, of 54 significant bits) is a
+// multiple of 2^min(es - eb, exponent of b) / mb, so either 0 or at least
+// 2^-108 z away.  So atan(z) rounds as z does, except that a tie goes to
+// the double below.  Worked out exactly by long division, bit by bit: the
+// result's last bit has the weight 2^g, g = max(exponent of z - 52, -1074).
+double tiny_atan(std::uint64_t ms, int es, std::uint64_t mb, int eb)
+{
+    const int ez = es - eb + (ms >= mb ? 0 : -1);  // z = 1.f 2^ez
+    const int g = ez - 52 > -1074 ? ez - 52 : -1074;
+    const int sh = es - eb - g;  // z / 2^g = ms 2^sh / mb
+    if (sh < -1) {
+        return 0.0;  // z < 2^-1075 (half the least subnormal) at most
+    }
+    std::uint64_t q = 0;
+    std::uint64_t rem = 0;
+    std::uint64_t d = sh < 0 ? 2 * mb : mb;
+    const int bits = 53 + (sh > 0 ? sh : 0);
+    for (int b = bits - 1; b >= 0; --b) {
+        const std::uint64_t bit = b >= (sh > 0 ? sh : 0) ? (ms >> (b - (sh > 0 ? sh : 0))) & 1 : 0;
+        rem = 2 * rem + bit;
+        q = 2 * q + (rem >= d ? 1 : 0);
+        rem = rem >= d ? rem - d : rem;
+    }
+    q += 2 * rem > d ? 1 : 0;  // above the midpoint; a tie stays below
+    // q 2^g is a double (q <= 2^53): exact in two steps.
+    return static_cast<double>(q) * fixed_point::pow2(g + 600) * fixed_point::pow2(-600);
+}
+
+// atan(z) of z = zh + zl, 2^-61 <= z <= 1, |zl| <= ulp(zh)/2, to within
+// 2^-68 of its value.
+//
+// With c = i/128 the nearest table point, atan z = atan c + atan u,
+// u = (z - c)/(1 + z c), |u| <= 2^-8.  z - c = (zh - c) + zl with zh - c
+// exact (Sterbenz); 1 + z c and the quotient as double-doubles (within
+// 2^-104); atan u = u + u^3 (-1/3 + u^2/5 - u^4/7 + u^6/9) with the
+// truncation below 2^-83 u (make_trig_tables.py), the correction below
+// 2^-24 u computed in doubles (within 2^-75 u); atan c from the table
+// (within 2^-107).  What is added to atan c + uh is below 2^-24 of the
+// result, so its rounding stays below 2^-70 of it.
+dd<double> atan_kernel(double zh, double zl)
+{
+    const int i = static_cast<int>(zh * 128.0 + 0.5);
+    const double c = static_cast<double>(i) * 0x1p-7;
+    const double nh = zh - c;
+    const dd<double> p = two_prod(zh, c);
+    const dd<double> d0 = fast_two_sum(1.0, p.hi);
+    const dd<double> den = fast_two_sum(d0.hi, d0.lo + (p.lo + zl * c));
+    const double uh = nh / den.hi;
+    const dd<double> back = two_prod(uh, den.hi);
+    const double ul = (((nh - back.hi) - back.lo) + zl - uh * den.lo) / den.hi;
+    const double u2 = uh * uh;
+    const double corr =
+        (uh * u2) * (-0x1.5555555555555p-2 +
+                     u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
+    const tables::pair& a = tables::atan_128th[i];
+    const dd<double> s0 = two_sum(a.hi, uh);
+    return fast_two_sum(s0.hi, s0.lo + (a.lo + (ul + corr)));
+}
+
+// c - v as a double-double, for c = hi + lo of pi/2 or pi and 0 <= v <= c.
+dd<double> from(const tables::pair& c, dd<double> v)
+{
+    const dd<double> s = two_sum(c.hi, -v.hi);
+    return fast_two_sum(s.hi, s.lo + (c.lo - v.lo));
+}
+
+}  // namespace
+
+double atan2(double y, double x)
+{
+    if (std::isnan(x) || std::isnan(y)) {
+        return x + y;
+    }
+    const double pi = tables::pi.hi;
+    const double half_pi = tables::pi_half.hi;
+    if (y == 0.0) {
+        // atan2(+-0, x): +-0 for x > 0 and for +0, +-pi for x < 0 and -0.
+        return (x > 0.0 || (x == 0.0 && !std::signbit(x))) ? y : std::copysign(pi, y);
+    }
+    if (x == 0.0) {
+        return std::copysign(half_pi, y);
+    }
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (ax == inf || ay == inf) {
+        if (ax == inf && ay == inf) {
+            return std::copysign(x > 0.0 ? half_pi / 2.0 : tables::three_pi_quarter, y);
+        }
+        if (ay == inf) {
+            return std::copysign(half_pi, y);
+        }
+        return x > 0.0 ? std::copysign(0.0, y) : std::copysign(pi, y);
+    }
+
+    // theta = atan(small/big) in [0, pi/4]; the angle is theta, pi/2 -
+    // theta above the diagonal, and pi less that for x < 0.
+    const bool swap = ay > ax;
+    const double small = swap ? ax : ay;
+    const double big = swap ? ay : ax;
+    std::uint64_t ms = 0;
+    int es = 0;
+    std::uint64_t mb = 0;
+    int eb = 0;
+    integer_split(small, &ms, &es);
+    integer_split(big, &mb, &eb);
+    const int k = es - eb;  // small/big = (ms/mb) 2^k, ms/mb in (1/2, 2)
+    dd<double> theta;
+    double err = 0.0;
+    if (k < -60) {
+        // small/big < 2^-59.
+        if (!swap && x > 0.0) {
+            return std::copysign(tiny_atan(ms, es, mb, eb), y);
+        }
+        // pi/2 -+ z or pi - z, with z < 2^-59 of the constant: its low part
+        // is more than a fifth of an ulp from each midpoint, so z cannot
+        // move the rounding; the quotient's error is immaterial.
+        theta = {small / big, 0.0};
+        err = 0x1p-100;
+    } else {
+        // ms/mb as a double-double, exactly scaled by 2^k (normal).
+        const double fs = static_cast<double>(ms);
+        const double fb = static_cast<double>(mb);
+        const double wh = fs / fb;
+        const dd<double> p = two_prod(wh, fb);
+        const double wl = ((fs - p.hi) - p.lo) / fb;
+        const double scale = fixed_point::pow2(k);
+        theta = atan_kernel(wh * scale, wl * scale);
+        err = theta.hi * 0x1p-66 + 0x1p-104;
+    }
+    dd<double> phi = theta;
+    if (swap) {
+        phi = from(tables::pi_half, phi);
+    }
+    if (x < 0.0) {
+        phi = from(tables::pi, phi);
+    }
+    if (k < -60 || decided(phi.hi, phi.lo, err)) {
+        return std::copysign(phi.hi, y);
+    }
+    return atan2_slow(y, x);
+}
+
+}  // namespace trig
