@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "geometry/trig.h"
+
 // On x86-64, SSE2 is always there (and the scalar double arithmetic is SSE2
 // too): the lockstep series takes it directly, two lanes a register.
 // Elsewhere, or built with CLOTHOID_PORTABLE_LANES, the plain loops.
@@ -319,8 +321,9 @@ double clothoid(double a, double l)
     // Centre of the circle of curvature.  The radius a^2/|l| carries the sign
     // of a and is taken in drawing units, like cloth.x and cloth.y.
     const double rad = (cloth.a / s.ul) * 1000.0;
-    cloth.xm = cloth.x - rad * std::sin(cloth.t);
-    cloth.dr = cloth.y + rad * (std::cos(cloth.t) - 1.0);
+    const trig::sin_cos turn = trig::sincos(cloth.t);
+    cloth.xm = cloth.x - rad * turn.s;
+    cloth.dr = cloth.y + rad * (turn.c - 1.0);
     return p.r;
 }
 

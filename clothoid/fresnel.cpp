@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "clothoid/clothoid.h"
+#include "geometry/trig.h"
 
 namespace clothoid {
 
@@ -95,10 +96,9 @@ void fresnel_sums(double t, double* xs, double* ys)
     }
     const cplx k = t <= cf_top ? k_fraction(t) : cplx{0.0, 0.5 / t};
     const double lead = root_pi_8 / std::sqrt(t);
-    const double c = std::cos(t);
-    const double s = std::sin(t);
-    *xs = lead - (c * k.re - s * k.im);
-    *ys = lead - (s * k.re + c * k.im);
+    const trig::sin_cos p = trig::sincos(t);
+    *xs = lead - (p.c * k.re - p.s * k.im);
+    *ys = lead - (p.s * k.re + p.c * k.im);
 }
 
 }  // namespace clothoid

@@ -15,6 +15,7 @@
 #include "driver/usage.h"
 #include "driver/version.h"
 #include "driver/writer.h"
+#include "geometry/trig.h"
 #include "geometry/geometry.h"
 
 namespace driver {
@@ -203,7 +204,7 @@ std::optional<frame> to_frame(const args& g)
         say(std::string(g.path) + ": " + fault);
         return std::nullopt;
     }
-    const double pi = std::atan2(0.0, -1.0);
+    const double pi = trig::atan2(0.0, -1.0);
     const double hp_angle = geometry::pola(hp2x - hp1x, hp2y - hp1y);
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }

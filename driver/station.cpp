@@ -1,11 +1,12 @@
 #include "driver/station.h"
 
-#include <cmath>
-
 #include "clothoid/clothoid.h"
 #include "geometry/geometry.h"
+#include "geometry/trig.h"
 
 namespace driver {
+
+static_assert(trig::lanes >= clothoid::lockstep, "one call of sincos_lanes for the stations of one lockstep");
 
 placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
 {
@@ -20,13 +21,11 @@ placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
 // The clothoid point (cx, cy) with tangent angle tau, offset and carried
 // into the drawing frame: lw_henkan(tau, cx, cy, p, q), then
 // lw_henkan(hp_angle, hp1x, hp1y, x, y*curve) with the turn from the
-// constructor.  The turn by tau from one sine and one cosine of it: cos is
-// even and sin odd in the math library, so cos(tau) and -sin(tau) are the
-// bits of rotation_of(tau).
-point placer::placed(double tau, double cx, double cy) const
+// constructor.  The turn by tau from one sine and one cosine of it (s, c):
+// correctly rounded, cos is even and sin odd, so c and -s are the bits of
+// rotation_of(tau).
+point placer::placed(double s, double c, double cx, double cy) const
 {
-    const double c = std::cos(tau);
-    const double s = std::sin(tau);
     const geometry::rotation turn = {c, -s, c};
     const geometry::henkan_rec o = geometry::carry_out(turn, cx, cy, p_, q_);
     const geometry::henkan_rec d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
@@ -36,15 +35,23 @@ point placer::placed(double tau, double cx, double cy) const
 point placer::at(double l) const
 {
     const clothoid::cloth_point c = clothoid::evaluate(f_.a, l);
-    return placed(c.t, c.x, c.y);
+    const trig::sin_cos turn = trig::sincos(c.t);
+    return placed(turn.s, turn.c, c.x, c.y);
 }
 
 void placer::at(const double* l, point* out, int n) const
 {
     clothoid::cloth_point c[clothoid::lockstep];
     clothoid::evaluate_lockstep(f_.a, l, c, n);
+    double tau[clothoid::lockstep];
+    double s[clothoid::lockstep];
+    double co[clothoid::lockstep];
     for (int i = 0; i < n; ++i) {
-        out[i] = placed(c[i].t, c[i].x, c[i].y);
+        tau[i] = c[i].t;
+    }
+    trig::sincos_lanes(tau, s, co, n);
+    for (int i = 0; i < n; ++i) {
+        out[i] = placed(s[i], co[i], c[i].x, c[i].y);
     }
 }
 

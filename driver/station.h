@@ -39,7 +39,8 @@ public:
     void at(const double* l, point* out, int n) const;
 
 private:
-    point placed(double tau, double cx, double cy) const;
+    // The point from sin and cos of the tangent angle and the clothoid point.
+    point placed(double s, double c, double cx, double cy) const;
 
     frame f_;
     double p_;                 // offset along the tangent: rec(wid*curve, pi/2).x

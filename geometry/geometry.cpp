@@ -18,8 +18,8 @@ void lw_henkan(double a, double x0, double y0, double x, double y)
 
 void wl_henkan(double a, double x0, double y0, double x, double y)
 {
-    henkan.x = std::cos(a) * (x - x0) + std::sin(a) * (y - y0);
-    henkan.y = std::sin(a) * (x0 - x) + std::cos(a) * (y - y0);
+    henkan.x = trig::cos(a) * (x - x0) + trig::sin(a) * (y - y0);
+    henkan.y = trig::sin(a) * (x0 - x) + trig::cos(a) * (y - y0);
 }
 
 double pola(double x, double y)
@@ -28,9 +28,9 @@ double pola(double x, double y)
     pol.y = y;
     if (y == 0.0) {
         // -0 compares equal to 0, so both zeros take this branch.
-        pol.a = (x >= 0.0) ? 0.0 : std::atan2(0.0, -1.0);
+        pol.a = (x >= 0.0) ? 0.0 : trig::atan2(0.0, -1.0);
     } else {
-        pol.a = std::atan2(y, x);
+        pol.a = trig::atan2(y, x);
     }
     pol.l = std::sqrt(x * x + y * y);
     return pol.a;
@@ -38,8 +38,8 @@ double pola(double x, double y)
 
 void rec(double l, double a)
 {
-    pol.x = l * std::cos(a);
-    pol.y = l * std::sin(a);
+    pol.x = l * trig::cos(a);
+    pol.y = l * trig::sin(a);
 }
 
 }  // namespace geometry

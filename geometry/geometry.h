@@ -8,7 +8,7 @@
 #ifndef CLOTHOID_GEOMETRY_GEOMETRY_H
 #define CLOTHOID_GEOMETRY_GEOMETRY_H
 
-#include <cmath>
+#include "geometry/trig.h"
 
 namespace geometry {
 
@@ -48,7 +48,7 @@ struct rotation {
 
 inline rotation rotation_of(double a)
 {
-    return {std::cos(-a), std::sin(-a), std::cos(a)};
+    return {trig::cos(-a), trig::sin(-a), trig::cos(a)};
 }
 
 // The point (x, y) of the local frame (r, x0, y0) in the outer frame: the

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "geometry/trig.h"
+
 namespace svg {
 
 namespace {
@@ -180,7 +182,7 @@ void legend(const picture& pic, const layout& lay, writer& w)
     entry("initial tangent, hp1 to hp2");
 
     const double cx = lx + 30.0, cy = last_row + 100.0, r = 46.0;
-    const auto on_circle = [&](double a) { return num(cx + r * std::sin(a)) + "," + num(cy - r * std::cos(a)); };
+    const auto on_circle = [&](double a) { return num(cx + r * trig::sin(a)) + "," + num(cy - r * trig::cos(a)); };
     w.open("g", {{"class", "axes"}, {"stroke", "#000"}, {"stroke-width", "1.4"}, {"fill", "none"}});
     w.element("line", {{"x1", num(cx)}, {"y1", num(cy)}, {"x2", num(cx)}, {"y2", num(cy - r - 14)},
                        {"marker-end", "url(#head)"}});
