@@ -91,6 +91,13 @@ printf 'hp1 1000 2000\nhp2 1000 3000\n' >"$scratch/ref.txt"
 printf '* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n' >"$scratch/crlf.txt"
 printf 'hp1 5 5\nhp2 5 5\n' >"$scratch/same.txt"
 printf 'hp1 0 0\nhp2 0 -10\n' >"$scratch/west.txt"
+# The start point at the origin, the tangent along each axis: the first
+# line holds the rounding residue of cos(pi/2) or sin(pi), 0 in exact
+# arithmetic, whose digits are those of the sine and cosine.
+printf 'hp1 0 0\nhp2 0 1000\n' >"$scratch/axis+x.txt"
+printf 'hp1 0 0\nhp2 0 -1000\n' >"$scratch/axis-x.txt"
+printf 'hp1 0 0\nhp2 1000 0\n' >"$scratch/axis+y.txt"
+printf 'hp1 0 0\nhp2 -1000 0\n' >"$scratch/axis-y.txt"
 # A folder and a file named in three scripts, beyond any ANSI code page.
 far='données 道路 Ωμέγα'
 mkdir -p "$scratch/$far"
@@ -107,6 +114,16 @@ cases=(
   "CR LF, comments, width -3.5|crlf.txt|60 10 40 15 -3.5"
   "coincident reference points|same.txt|100 10 30 10 0"
   "direction pi|west.txt|-80 0 40 20 1"
+  "origin, tangent +x|axis+x.txt|100 0 50 10 1"
+  "origin, tangent -x|axis-x.txt|100 0 50 10 1"
+  "origin, tangent +y|axis+y.txt|100 0 50 10 1"
+  "origin, tangent -y|axis-y.txt|100 0 50 10 1"
+  "origin, tangent +x, A=-100|axis+x.txt|-100 0 50 10 -1"
+  "origin, tangent -y, A=-100|axis-y.txt|-100 0 50 10 -1"
+  "tangent angles to 5e13|ref.txt|1 0 10000000 1000000 1"
+  "tangent angles to 1e300|ref.txt|1 1e10 1.4e150 1e149 1"
+  "tangent angles to 1e300, along -y|axis-y.txt|1 1e100 1.4e150 3e148 -2.5"
+  "tangent angles to 20, fine|ref.txt|10 0 63.245 0.01 1"
   "pitch 0.1 accumulated|ref.txt|100 0 1 0.1 0"
   "pitch 0|ref.txt|100 0 3 0 0"
   "pitch -5|ref.txt|100 0 2.5 -5 0"
@@ -128,7 +145,7 @@ run_case() {
   shift 3
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp -r "$scratch/ref.txt" "$scratch/crlf.txt" "$scratch/same.txt" "$scratch/west.txt" "$scratch/$far" "$dir/"
+  cp -r "$scratch/ref.txt" "$scratch/crlf.txt" "$scratch/same.txt" "$scratch/west.txt" "$scratch"/axis*.txt "$scratch/$far" "$dir/"
   cp "$scratch/ref.txt" "$dir/temp.txt"  # the file a run that writes nothing must leave alone
   local rc=0
   # shellcheck disable=SC2086
@@ -137,34 +154,12 @@ run_case() {
   echo "$rc" >"$dir/status"
 }
 
-# Whether two point lists differ only in residues: numbers that are 0 in
-# exact arithmetic and come out as the rounding error of a sine or cosine
-# (below 1e-9 drawing units in both files).  mingw-w64's sin and cos use the
-# x87 instructions fsin and fcos, whose reduction by a 66-bit pi gives
-# sin(pi) = 1.2246063538223773e-16 where the exact value of the double
-# nearest pi is 1.2246467991473532e-16: an absolute error of 4e-21, which
-# only shows in such a residue.  Every other number must be the same bytes.
-residues_only() {
-  awk -v other="$2" '
-    function tiny(v) { return v + 0 < 1e-9 && v + 0 > -1e-9 }
-    {
-      if ((getline o < other) <= 0) exit 1
-      gsub(/\r/, ""); gsub(/\r/, "", o)
-      n = split($0, a, " "); if (split(o, b, " ") != n) exit 1
-      for (i = 1; i <= n; i++)
-        if (a[i] != b[i] && !(i > 1 && tiny(a[i]) && tiny(b[i]))) exit 1
-    }
-    END { if ((getline o < other) > 0) exit 1 }
-  ' "$1"
-}
-
 # Prints the lines of two point lists that differ.
 show_diff() {
   diff <(tr -d '\r' <"$1") <(tr -d '\r' <"$2") | sed -n 's/^[<>]/    &/p' | head -20 || true
 }
 
 failed=0
-residue=0
 n=0
 for c in "${cases[@]}"; do
   IFS='|' read -r name ref args <<<"$c"
@@ -177,15 +172,10 @@ for c in "${cases[@]}"; do
   cmp -s "$lin/status" "$win/status" || what+=("status $(cat "$lin/status") / $(cat "$win/status")")
   cmp -s "$lin/stdout.txt" "$win/stdout.txt" || what+=("standard output")
   if [ "$(cat "$win/status")" = 124 ]; then what+=("timed out under wine"); fi
-  same_bytes=true
-  cmp -s "$lin/temp.txt" "$win/temp.txt" || same_bytes=false
-  if ! $same_bytes && ! residues_only "$lin/temp.txt" "$win/temp.txt"; then what+=("temp.txt"); fi
-  if [ ${#what[@]} -eq 0 ] && $same_bytes; then
+  # The same bytes, every digit: no tolerance.
+  cmp -s "$lin/temp.txt" "$win/temp.txt" || what+=("temp.txt")
+  if [ ${#what[@]} -eq 0 ]; then
     printf 'same     %-34s status %s, temp.txt %s bytes\n' "$name" "$(cat "$lin/status")" "$(wc -c <"$lin/temp.txt")"
-  elif [ ${#what[@]} -eq 0 ]; then
-    residue=$((residue + 1))
-    printf 'residue  %-34s temp.txt differs only in residues of an exact 0 (x87 sin/cos of mingw-w64)\n' "$name"
-    show_diff "$lin/temp.txt" "$win/temp.txt"
   else
     failed=$((failed + 1))
     printf 'DIFFERS  %-34s %s\n' "$name" "$(IFS=,; echo "${what[*]}")"
@@ -251,6 +241,5 @@ else
   printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
 fi
 
-[ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"
 echo "windows: $((n - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,4 @@
 #include "clothoid/clothoid.h"
-#include "skips.h"
 
 #include <gtest/gtest.h>
 
@@ -345,7 +344,6 @@ TEST(Clothoid, HandoverAtTwenty)
 // few angles beyond, up to the largest double, against 36-digit values.
 TEST(Clothoid, LargeAngleSumsToDoublePrecision)
 {
-    SKIP_WITH_X87_TRIG();
     const std::vector<reference> rows = read_reference(CLOTHOID_TEST_DATA "/fresnel_ref.txt");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().t, std::nextafter(20.0, inf));

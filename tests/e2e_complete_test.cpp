@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "e2e.h"
-#include "skips.h"
 
 namespace {
 
@@ -55,9 +54,6 @@ class completes : public testing::TestWithParam<completion> {};
 TEST_P(completes, with_these_lines)
 {
     const completion& c = GetParam();
-    if (skips::holds_x87_residue(c.name)) {
-        SKIP_WITH_X87_TRIG();
-    }
     scratch s;
     s.put("ref.txt", c.file);
     e2e::expect_lines(timed_run(s, c.arg), c.expected);

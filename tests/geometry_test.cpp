@@ -5,7 +5,6 @@
 // written but did not shows up as the sentinel, and a field it should have
 // left alone is checked against the sentinel.
 #include "geometry/geometry.h"
-#include "skips.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
 // keeps a residue of 6.1e-17 times the length (the sign follows l).
 TEST(geometry_rec, half_pi_leaves_a_residue_in_x)
 {
-    SKIP_WITH_X87_TRIG();
     struct row {
         double l;
         double y;
@@ -153,7 +151,6 @@ TEST(geometry_rec, half_pi_leaves_a_residue_in_x)
 // stay those pola left.
 TEST(geometry_rec, keeps_what_pola_left)
 {
-    SKIP_WITH_X87_TRIG();
     geometry::pola(3.0, 4.0);
     const double a = pol.a;
     geometry::rec(2.0, half_pi);
@@ -227,7 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
 // 6.1e-17, not 0.
 TEST(geometry_wl_henkan, quarter_turn_keeps_the_cosine_residue)
 {
-    SKIP_WITH_X87_TRIG();
     geometry::wl_henkan(half_pi, 10.0, 20.0, 10.0, 21.0);
     EXPECT_EQ(henkan.x, 1.0);
     EXPECT_NE(henkan.y, 0.0);

@@ -3,35 +3,11 @@
 #ifndef CLOTHOID_TESTS_SKIPS_H
 #define CLOTHOID_TESTS_SKIPS_H
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace skips {
-
-// mingw-w64 takes sin and cos from the x87 instructions fsin and fcos,
-// whose reduction by a 66-bit pi leaves other residues where the exact
-// result is 0: cos of the double nearest pi/2 comes out as
-// 6.123031769111886e-17 instead of 6.123233995736766e-17, and sin and cos
-// of arguments beyond about 1e15 lose their digits.
-#if defined(__MINGW32__)
-inline constexpr bool mingw_math = true;
-#else
-inline constexpr bool mingw_math = false;
-#endif
-inline constexpr const char* x87_reason =
-    "mingw-w64's x87 sin and cos: other residues at multiples of pi/2 and no digits beyond 1e15 "
-    "(README, \"Windows\")";
-
-// The end-to-end rows whose expected lines hold the residue of cos(pi/2).
-inline bool holds_x87_residue(std::string_view row)
-{
-    return row == "direction_pi" || row == "width_near_the_top_of_the_range" ||
-           row == "width_near_the_bottom_of_the_range";
-}
 
 // A Windows command line holds at most 32767 characters.
 inline bool too_long_for_windows(const std::vector<std::string>& args)
@@ -49,13 +25,5 @@ inline bool too_long_for_windows(const std::vector<std::string>& args)
 }
 
 }  // namespace skips
-
-// Skips the current test when the build's sine and cosine are the x87 ones.
-#define SKIP_WITH_X87_TRIG()                     \
-    do {                                         \
-        if (skips::mingw_math) {                   \
-            GTEST_SKIP() << skips::x87_reason;   \
-        }                                        \
-    } while (false)
 
 #endif

@@ -1,0 +1,113 @@
+// The tool's sine, cosine and arc tangent against the C library's: one
+// argument at a time and eight at a time (the lanes of the lockstep path),
+// at the tangent angles of a run (0 to 20), at large arguments (the
+// reduction by the bits of 2/pi) and for atan2 of random vectors.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "geometry/trig.h"
+
+namespace {
+
+std::vector<double> arguments(double lo, double hi)
+{
+    std::mt19937_64 g(19);
+    std::uniform_real_distribution<double> u(lo, hi);
+    std::vector<double> v(4096);
+    for (double& x : v) {
+        x = u(g);
+    }
+    return v;
+}
+
+const std::vector<double> angles = arguments(0.0, 20.0);
+const std::vector<double> large = arguments(1e6, 1e300);
+
+void trig_sincos(benchmark::State& state, const std::vector<double>& xs)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(trig::sincos(xs[i]));
+        i = (i + 1) % xs.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void libm_sincos(benchmark::State& state, const std::vector<double>& xs)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        // g++ fuses the two into one call of sincos.
+        const double x = xs[i];
+        benchmark::DoNotOptimize(std::sin(x));
+        benchmark::DoNotOptimize(std::cos(x));
+        i = (i + 1) % xs.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void trig_lanes(benchmark::State& state, const std::vector<double>& xs)
+{
+    std::size_t i = 0;
+    double s[trig::lanes];
+    double c[trig::lanes];
+    for (auto _ : state) {
+        trig::sincos_lanes(&xs[i], s, c, trig::lanes);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + trig::lanes) % xs.size();
+    }
+    state.SetItemsProcessed(state.iterations() * trig::lanes);
+}
+
+void libm_lanes(benchmark::State& state, const std::vector<double>& xs)
+{
+    std::size_t i = 0;
+    double s[trig::lanes];
+    double c[trig::lanes];
+    for (auto _ : state) {
+        for (int j = 0; j < trig::lanes; ++j) {
+            s[j] = std::sin(xs[i + j]);
+            c[j] = std::cos(xs[i + j]);
+        }
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + trig::lanes) % xs.size();
+    }
+    state.SetItemsProcessed(state.iterations() * trig::lanes);
+}
+
+void trig_atan2(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(trig::atan2(angles[i] - 10.0, angles[i + 1] - 10.0));
+        i = (i + 2) % angles.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void libm_atan2(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::atan2(angles[i] - 10.0, angles[i + 1] - 10.0));
+        i = (i + 2) % angles.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(trig_sincos, angles, angles);
+BENCHMARK_CAPTURE(libm_sincos, angles, angles);
+BENCHMARK_CAPTURE(trig_lanes, angles, angles);
+BENCHMARK_CAPTURE(libm_lanes, angles, angles);
+BENCHMARK_CAPTURE(trig_sincos, large, large);
+BENCHMARK_CAPTURE(libm_sincos, large, large);
+BENCHMARK(trig_atan2);
+BENCHMARK(libm_atan2);
