@@ -12,7 +12,7 @@ bits, written exactly (hexadecimal floats, hexadecimal limbs):
 - the three parts of pi/2 for the reduction of moderate arguments: the
   first two of 33 bits each, so that k times each is exact for |k| < 2^20,
   the third the double nearest the rest;
-- sin and cos of i/256 (i = 0 .. 203, a little beyond pi/4) and atan of
+- sin and cos of i/256 (i = -202 .. 202, a little beyond +-pi/4) and atan of
   i/128 (i = 0 .. 128) as pairs of doubles hi + lo, hi the double nearest
   the value and lo the double nearest the rest;
 - pi/2 and pi as such pairs, and the double nearest 3 pi/4.
@@ -82,7 +82,7 @@ def main():
     for p in (p1, p2):
         assert mpf(float(p)) == p
 
-    sc = [(pair(mpmath.sin(mpf(i) / 256)), pair(mpmath.cos(mpf(i) / 256))) for i in range(204)]
+    sc = [(pair(mpmath.sin(mpf(i) / 256)), pair(mpmath.cos(mpf(i) / 256))) for i in range(-202, 203)]
     at = [pair(mpmath.atan(mpf(i) / 128)) for i in range(129)]
 
     # Truncation of the kernels' polynomials, relative to their leading term:
@@ -137,8 +137,10 @@ def main():
     w("// The double nearest 3 pi/4 (that of pi/4 is pi_half.hi / 2).")
     w(f"inline constexpr double three_pi_quarter = {hexf(3 * pi / 4)};")
     w("")
-    w("// sin and cos of i/256, with the first 26 bits of each hi (Veltkamp's")
+    w("// sin and cos of i/256 at at_256th[i + 202], with the first 26 bits of")
+    w("// each hi (Veltkamp's")
     w("// split, for Dekker's exact product).")
+    w("inline constexpr int at_256th_zero = 202;")
     w("struct sin_cos {")
     w("    pair s;")
     w("    pair c;")

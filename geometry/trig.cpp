@@ -210,11 +210,12 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
 // sin and cos of r = rh + rl, |rh| <= pi/4 (1 + 2^-40), |rl| <= ulp(rh)/2,
 // each to within 2^-68 of its magnitude.
 //
-// With |r| = a + h, a = i/256 the nearest table point and |h| <= 2^-9,
+// With r = a + h, a = i/256 the nearest table point (i = round(256 rh),
+// exactly, by the 1.5 2^52 trick) and |hh| <= 2^-9,
 //   sin(a + h) = sa + ca hh + (ca sh - sa ch) + (ca - sa hh) hl,
 //   cos(a + h) = ca - sa hh - (sa sh + ca ch) - (sa + ca hh) hl,
-// where h = hh + hl (hh = |rh| - a exactly, by Sterbenz's lemma, as a and
-// |rh| are within a factor 2 for i >= 1), sa + ca = the table's double-
+// where h = hh + hl (hh = rh - a exactly, by Sterbenz's lemma, as a and
+// rh are within a factor 2 for i != 0), sa + ca = the table's double-
 // double values (within 2^-107), sh = sin hh - hh and ch = 1 - cos hh from
 // their Taylor polynomials (to hh^7 and hh^6: truncation below 2^-89 hh and
 // 2^-86, see make_trig_tables.py), and the hl terms are the first order in
@@ -225,11 +226,8 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
 // For i = 0 (|r| < 2^-9) the same, with sa = 0, ca = 1: sin r = hh + sh + hl
 // and cos r = 1 - ch - hh hl.
 template <typename V, typename I>
-TRIG_INLINE void kernel(V rh, V rl, const I& idx, dd<V>* s, dd<V>* c)
+TRIG_INLINE void kernel(V rh, V hl, const I& idx, dd<V>* s, dd<V>* c)
 {
-    const auto neg = rh < 0.0;
-    const V ra = abs_of(rh);
-    const V hl = neg_if(neg, rl);
     V a;
     V sa_hi;
     V sa_lo;
@@ -237,8 +235,8 @@ TRIG_INLINE void kernel(V rh, V rl, const I& idx, dd<V>* s, dd<V>* c)
     V ca_lo;
     dd<V> sa_halves;
     dd<V> ca_halves;
-    idx(ra, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
-    const V hh = ra - a;
+    idx(rh, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
+    const V hh = rh - a;
     const V h2 = hh * hh;
     const V sh = (hh * h2) * (-0x1.5555555555555p-3 + h2 * (0x1.1111111111111p-7 + h2 * -0x1.a01a01a01a01ap-13));
     const V ch = h2 * (0.5 - h2 * (0x1.5555555555555p-5 - h2 * 0x1.6c16c16c16c17p-10));
@@ -254,19 +252,25 @@ TRIG_INLINE void kernel(V rh, V rl, const I& idx, dd<V>* s, dd<V>* c)
     const V c_rest = c0.lo - (pc.lo + (sa_lo * hh - ca_lo + (sa_hi * sh + ca_hi * ch) + (sa_hi + ca_hi * hh) * hl));
     const dd<V> cv = fast_two_sum(c0.hi, c_rest);
 
-    *s = {neg_if(neg, sv.hi), neg_if(neg, sv.lo)};
+    *s = sv;
     *c = cv;
 }
 
-// The table lookup of one lane: the nearest table point of ra >= 0, its
-// sine and cosine, and the halves of their high parts.
+// Adding and taking away 1.5 2^52 rounds a double below 2^51 in magnitude
+// to an integer, exactly, ties to even; the low 32 bits of the sum are
+// that integer.
+constexpr double shifter = 0x1.8p52;
+
+// The table lookup of one lane: the nearest table point of r, its sine and
+// cosine, and the halves of their high parts.
 struct lookup1 {
-    TRIG_INLINE void operator()(double ra, double* a, double* sh, double* sl, double* ch, double* cl,
+    TRIG_INLINE void operator()(double r, double* a, double* sh, double* sl, double* ch, double* cl,
                                 dd<double>* sh2, dd<double>* ch2) const
     {
-        const int i = static_cast<int>(ra * 256.0 + 0.5);
-        const tables::sin_cos& e = tables::at_256th[i];
-        *a = static_cast<double>(i) * 0x1p-8;
+        const double shifted = r * 256.0 + shifter;
+        const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+        const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
+        *a = (shifted - shifter) * 0x1p-8;
         *sh = e.s.hi;
         *sl = e.s.lo;
         *ch = e.c.hi;
@@ -278,14 +282,14 @@ struct lookup1 {
 
 #ifdef CLOTHOID_SSE2_TRIG
 struct lookup2 {
-    TRIG_INLINE void operator()(const v2& ra, v2* a, v2* sh, v2* sl, v2* ch, v2* cl, dd<v2>* sh2, dd<v2>* ch2) const
+    TRIG_INLINE void operator()(const v2& x, v2* a, v2* sh, v2* sl, v2* ch, v2* cl, dd<v2>* sh2, dd<v2>* ch2) const
     {
         for (int r = 0; r < regs; ++r) {
-            const __m128i i =
-                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ra.v[r], _mm_set1_pd(256.0)), _mm_set1_pd(0.5)));
-            const tables::sin_cos& e0 = tables::at_256th[_mm_cvtsi128_si32(i)];
-            const tables::sin_cos& e1 = tables::at_256th[_mm_cvtsi128_si32(_mm_srli_si128(i, 4))];
-            a->v[r] = _mm_mul_pd(_mm_cvtepi32_pd(i), _mm_set1_pd(0x1p-8));
+            const __m128d shifted = _mm_add_pd(_mm_mul_pd(x.v[r], _mm_set1_pd(256.0)), _mm_set1_pd(shifter));
+            const __m128i i = _mm_castpd_si128(shifted);
+            const tables::sin_cos& e0 = tables::at_256th[_mm_cvtsi128_si32(i) + tables::at_256th_zero];
+            const tables::sin_cos& e1 = tables::at_256th[_mm_cvtsi128_si32(_mm_srli_si128(i, 8)) + tables::at_256th_zero];
+            a->v[r] = _mm_mul_pd(_mm_sub_pd(shifted, _mm_set1_pd(shifter)), _mm_set1_pd(0x1p-8));
             sh->v[r] = _mm_set_pd(e1.s.hi, e0.s.hi);
             sl->v[r] = _mm_set_pd(e1.s.lo, e0.s.lo);
             ch->v[r] = _mm_set_pd(e1.c.hi, e0.c.hi);
@@ -361,7 +365,6 @@ struct quadrant_bits<v2> {
 template <typename V, typename M, typename I>
 TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err, M* q_odd, M* q_high)
 {
-    constexpr double shifter = 0x1.8p52;
     const V shifted = x * tables::two_over_pi_double + shifter;
     const V k = shifted - shifter;
     quadrant_bits<V>::get(shifted, q_odd, q_high);
@@ -374,10 +377,11 @@ TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err
     dd<V> s;
     dd<V> c;
     kernel(r.hi, r.lo, idx, &s, &c);
-    // sin(q pi/2 + r) and cos(q pi/2 + r): q odd swaps them (with cos
-    // negated), q of 2 or 3 negates both.
+    // sin(q pi/2 + r) and cos(q pi/2 + r): q odd swaps them, and the sine
+    // is negated for q = 2, 3, the cosine for q = 1, 2.
+    const M c_neg = *q_high != *q_odd;
     *sv = {neg_if(*q_high, select(*q_odd, c.hi, s.hi)), neg_if(*q_high, select(*q_odd, c.lo, s.lo))};
-    *cv = {neg_if(*q_high, select(*q_odd, -s.hi, c.hi)), neg_if(*q_high, select(*q_odd, -s.lo, c.lo))};
+    *cv = {neg_if(c_neg, select(*q_odd, s.hi, c.hi)), neg_if(c_neg, select(*q_odd, s.lo, c.lo))};
 }
 
 // sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
@@ -583,7 +587,8 @@ double tiny_atan(std::uint64_t ms, int es, std::uint64_t mb, int eb)
 // atan(z) of z = zh + zl, 2^-61 <= z <= 1, |zl| <= ulp(zh)/2, to within
 // 2^-68 of its value.
 //
-// With c = i/128 the nearest table point, atan z = atan c + atan u,
+// With c = i/128 the nearest table point (i = round(128 zh), exactly),
+// atan z = atan c + atan u,
 // u = (z - c)/(1 + z c), |u| <= 2^-8.  z - c = (zh - c) + zl with zh - c
 // exact (Sterbenz); 1 + z c and the quotient as double-doubles (within
 // 2^-104); atan u = u + u^3 (-1/3 + u^2/5 - u^4/7 + u^6/9) with the
@@ -593,8 +598,9 @@ double tiny_atan(std::uint64_t ms, int es, std::uint64_t mb, int eb)
 // result, so its rounding stays below 2^-70 of it.
 dd<double> atan_kernel(double zh, double zl)
 {
-    const int i = static_cast<int>(zh * 128.0 + 0.5);
-    const double c = static_cast<double>(i) * 0x1p-7;
+    const double shifted = zh * 128.0 + shifter;
+    const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+    const double c = (shifted - shifter) * 0x1p-7;
     const double nh = zh - c;
     const dd<double> p = two_prod(zh, c);
     const dd<double> d0 = fast_two_sum(1.0, p.hi);
