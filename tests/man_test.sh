@@ -4,13 +4,27 @@
 # the tool prints the usage text of driver/usage.txt as it stands, and the
 # README's argument table has a row for each of its arguments.
 #
-#   man_test.sh PAGE CLOTHOID RUN_H REFFILE
+#   man_test.sh PAGE CLOTHOID RUN_H REFFILE [RUNNER...]
 #
 # PAGE is man/clothoid.1 of the source tree (driver/usage.txt and README.md
 # are found beside man/), CLOTHOID the built tool, RUN_H the header that
-# defines the exit statuses, REFFILE the worked example's reference-point file.
+# defines the exit statuses, REFFILE the worked example's reference-point
+# file; RUNNER, if given, the command that runs the tool (wine, for the
+# Windows build, whose standard output and error are text streams: their
+# carriage returns are dropped).
 set -uo pipefail
 page=$(realpath "$1") tool=$(realpath "$2") run_h=$(realpath "$3") ref=$(realpath "$4")
+runner=("${@:5}")
+
+# The tool with its arguments and its status; standard output and error
+# without CR.
+clothoid() {
+  local rc=0
+  "${runner[@]}" "$tool" "$@" >"$scratch/raw.out" 2>"$scratch/raw.err" || rc=$?
+  tr -d '\r' <"$scratch/raw.out"
+  tr -d '\r' <"$scratch/raw.err" >&2
+  return $rc
+}
 root=$(dirname "$(dirname "$page")")
 usage_txt=$root/driver/usage.txt readme=$root/README.md
 
@@ -60,9 +74,9 @@ done
 # The tool prints driver/usage.txt byte for byte: for --help on standard
 # output, after too few arguments on standard error below the message.
 tr -d '\r' <"$usage_txt" >"$scratch/usage"
-"$tool" --help >"$scratch/help" || fail "clothoid --help ends with status $?"
+clothoid --help >"$scratch/help" || fail "clothoid --help ends with status $?"
 cmp -s "$scratch/usage" "$scratch/help" || fail "clothoid --help differs from $usage_txt: $(diff "$scratch/usage" "$scratch/help")"
-"$tool" a b 2>"$scratch/short" >/dev/null
+clothoid a b 2>"$scratch/short" >/dev/null
 tail -n +2 "$scratch/short" | cmp -s "$scratch/usage" - ||
   fail "the usage text after too few arguments differs from $usage_txt: $(tail -n +2 "$scratch/short" | diff "$scratch/usage" -)"
 
@@ -96,11 +110,11 @@ for f in REFFILE temp.txt; do
 done
 
 # The version in the footer is the tool's.
-version=$("$tool" --version)
+version=$(clothoid --version)
 tail -n 1 <<<"$text" | grep -qF "$version" || fail "the footer does not name $version"
 
 # The worked example of EXAMPLES is what the tool writes.
-(cd "$scratch" && cp "$ref" ref.txt && "$tool" ref.txt 100 0 50 10 1) || fail "the worked example does not run"
+(cd "$scratch" && cp "$ref" ref.txt && clothoid ref.txt 100 0 50 10 1) || fail "the worked example does not run"
 examples=$(section EXAMPLES)
 while IFS= read -r line; do
   line=${line%$'\r'}
