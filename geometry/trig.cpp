@@ -176,19 +176,19 @@ TRIG_INLINE dd<V> two_prod(V a, V b)
 // ---- Ziv's rounding test --------------------------------------------------
 
 // Whether yh is the double nearest every value within e of yh + yl, for a
-// normal yh and |yl| at most half an ulp of yh (as fast_two_sum leaves it).
-// yl points away from zero or towards it; the neighbour on that side is
-// half an ulp away, or a quarter when yh is a power of two and yl points
-// towards zero.  The sum |yl| + e (1 + 2^-20) is rounded down by at most
-// 2^-53 of itself, which the 2^-20 e covers (e is far above 2^-33 of the
-// gap, the gap's 2^-53 far below it).
+// normal yh and |yl| at most half an ulp of yh (as fast_two_sum leaves it):
+// whether |yl| + e stays below half an ulp, the distance to the midpoints
+// on either side of yh.  Where yh is a power of two the midpoint below is
+// a quarter of an ulp away: such a yh is left to the slow path (a few
+// arguments: cos x = 1 for 2^-27 <= |x| < 2^-26.5, mostly).  The sum
+// |yl| + e (1 + 2^-20) is rounded down by at most 2^-53 of itself, which
+// the 2^-20 e covers (e is far above 2^-33 of the gap, the gap's 2^-53
+// far below it).
 TRIG_INLINE bool decided(double yh, double yl, double e)
 {
     const double a = std::fabs(yh);
     const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
-    const bool inward = (yl < 0.0) != (yh < 0.0);
-    const double gap = (inward && a == binade) ? binade * 0x1p-54 : binade * 0x1p-53;
-    return std::fabs(yl) + e * (1.0 + 0x1p-20) < gap;
+    return std::fabs(yl) + e * (1.0 + 0x1p-20) < binade * 0x1p-53 && a != binade;
 }
 
 #ifdef CLOTHOID_SSE2_TRIG
@@ -199,9 +199,12 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
     for (int i = 0; i < regs; ++i) {
         binade.v[i] = _mm_and_pd(a.v[i], _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000)));
     }
-    const m2 inward = (yl < 0.0) != (yh < 0.0);
-    const v2 gap = select(inward && (a == binade), binade * 0x1p-54, binade * 0x1p-53);
-    return abs_of(yl) + e * (1.0 + 0x1p-20) < gap;
+    const m2 below = abs_of(yl) + e * (1.0 + 0x1p-20) < binade * 0x1p-53;
+    m2 r;
+    for (int i = 0; i < regs; ++i) {
+        r.v[i] = _mm_andnot_pd(_mm_cmpeq_pd(a.v[i], binade.v[i]), below.v[i]);
+    }
+    return r;
 }
 #endif
 
@@ -221,7 +224,9 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
 // 2^-86, see make_trig_tables.py), and the hl terms are the first order in
 // hl (hl^2 < 2^-106 r^2; the factor's own error hh^2/2 times |hl| <= 2^-53 r
 // is below 2^-71 of the result).  The products ca hh and sa hh are exact
-// (two_prod); what is added to them is below 2^-18 of the result in all,
+// (two_prod), and so are their sums with sa and ca (fast_two_sum: for
+// i != 0, |sa| >= sin(2^-8) > 2^-9 >= |ca hh|, and sa = 0 for i = 0;
+// |ca| > 0.7); what is added to them is below 2^-18 of the result in all,
 // so its rounding errors, a few ulps of it, stay below 2^-69 of the result.
 // For i = 0 (|r| < 2^-9) the same, with sa = 0, ca = 1: sin r = hh + sh + hl
 // and cos r = 1 - ch - hh hl.
@@ -243,12 +248,12 @@ TRIG_INLINE void kernel(V rh, V hl, const I& idx, dd<V>* s, dd<V>* c)
 
     const dd<V> hh_halves = halves(hh);
     const dd<V> ps = two_prod(ca_hi, ca_halves, hh, hh_halves);
-    const dd<V> s0 = two_sum(sa_hi, ps.hi);
+    const dd<V> s0 = fast_two_sum(sa_hi, ps.hi);
     const V s_rest = s0.lo + (ps.lo + (sa_lo + ca_lo * hh + (ca_hi * sh - sa_hi * ch) + (ca_hi - sa_hi * hh) * hl));
     const dd<V> sv = fast_two_sum(s0.hi, s_rest);
 
     const dd<V> pc = two_prod(sa_hi, sa_halves, hh, hh_halves);
-    const dd<V> c0 = two_sum(ca_hi, -pc.hi);
+    const dd<V> c0 = fast_two_sum(ca_hi, -pc.hi);
     const V c_rest = c0.lo - (pc.lo + (sa_lo * hh - ca_lo + (sa_hi * sh + ca_hi * ch) + (sa_hi + ca_hi * hh) * hl));
     const dd<V> cv = fast_two_sum(c0.hi, c_rest);
 

@@ -7,12 +7,13 @@
 // (trig_fixed.h), and the error of a result is a count of units of the
 // last bit that follows from the operations: the comments give it.  A result is rounded to a double only when the
 // whole interval (value - error, value + error) rounds to the same double;
-// otherwise the same computation runs again with twice the limbs (8, 16,
-// 32: 256, 512, 1024 bits).  The hardest doubles known for sine and cosine
+// otherwise the same computation runs again with twice the limbs (4, 8,
+// 16, 32 limbs for the sine and cosine: 128 to 1024 bits; 8, 16, 32 for
+// the arc tangent).  The hardest doubles known for sine and cosine
 // (Lefevre and Muller's search of every double) need about 2^-120 of
 // relative accuracy; the reduced argument of any double is at least 2^-62
 // (6381956970095103 * 2^797 comes closest to a multiple of pi/2), so 256
-// bits already decide nearly every case.
+// bits decide practically every case.
 
 #include <cmath>
 #include <cstdint>
@@ -166,7 +167,12 @@ double atan2_at(double y, double x, bool last)
 
 sin_cos sincos_slow(double x)
 {
-    sin_cos r = sincos_at<8>(x, false);
+    // 128 bits decide nearly every argument the fast path leaves open (its
+    // bound is 2^-67); 256 bits nearly all the rest.
+    sin_cos r = sincos_at<4>(x, false);
+    if (r.s == 0.0) {
+        r = sincos_at<8>(x, false);
+    }
     if (r.s == 0.0) {
         r = sincos_at<16>(x, false);
     }
