@@ -110,8 +110,6 @@ TRIG_INLINE v2 as_value(const m2& a)
     return r;
 }
 TRIG_INLINE m2 operator<(const v2& a, const v2& b) { return as_mask(each(a, b, [](__m128d p, __m128d q) { return _mm_cmplt_pd(p, q); })); }
-TRIG_INLINE m2 operator<(const v2& a, double b) { return a < all(b); }
-TRIG_INLINE m2 operator==(const v2& a, const v2& b) { return as_mask(each(a, b, [](__m128d p, __m128d q) { return _mm_cmpeq_pd(p, q); })); }
 TRIG_INLINE m2 operator!=(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_xor_pd(p, q); }); }
 TRIG_INLINE m2 operator&&(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_and_pd(p, q); }); }
 TRIG_INLINE v2 select(const m2& m, const v2& a, const v2& b)
