@@ -544,17 +544,6 @@ void sincos_lanes(const double* x, double* s, double* c, int n)
 
 namespace {
 
-// |x| = m 2^e with the integer m, 2^52 <= m < 2^53, for finite nonzero x
-// (subnormals too).
-void integer_split(double x, std::uint64_t* m, int* e)
-{
-    fixed_point::split(x, m, e);
-    while (*m >> 52 == 0) {
-        *m <<= 1;
-        --*e;
-    }
-}
-
 // The double nearest z = ms 2^es / (mb 2^eb) (integer mantissas of 53
 // bits), a tie taken towards zero, for z < 2^-53: that is the correctly
 // rounded atan(z).  atan(z) = z (1 - d) with 0 < d < z^2/3 < 2^-107, and
@@ -665,8 +654,8 @@ double atan2(double y, double x)
     int es = 0;
     std::uint64_t mb = 0;
     int eb = 0;
-    integer_split(small, &ms, &es);
-    integer_split(big, &mb, &eb);
+    fixed_point::normal_split(small, &ms, &es);
+    fixed_point::normal_split(big, &mb, &eb);
     const int k = es - eb;  // small/big = (ms/mb) 2^k, ms/mb in (1/2, 2)
     dd<double> theta;
     double err = 0.0;

@@ -315,6 +315,17 @@ inline void split(double x, std::uint64_t* m, int* e)
     }
 }
 
+// The same with the integer m normalised, 2^52 <= m < 2^53 (subnormals
+// too).
+inline void normal_split(double x, std::uint64_t* m, int* e)
+{
+    split(x, m, e);
+    while (*m >> 52 == 0) {
+        *m <<= 1;
+        --*e;
+    }
+}
+
 }  // namespace trig::fixed_point
 
 #endif

@@ -92,17 +92,8 @@ fixed<n> atan_at(double y, double x, std::uint32_t* err)
     int ex = 0;
     std::uint64_t my = 0;
     int ey = 0;
-    split(x, &mx, &ex);
-    split(y, &my, &ey);
-    // Normalise the mantissas to 53 bits (x or y may be subnormal).
-    while (mx >> 52 == 0) {
-        mx <<= 1;
-        --ex;
-    }
-    while (my >> 52 == 0) {
-        my <<= 1;
-        --ey;
-    }
+    normal_split(x, &mx, &ex);
+    normal_split(y, &my, &ey);
     const double xd = static_cast<double>(mx) * pow2(-52);          // [1, 2)
     const double yd = static_cast<double>(my) * pow2(ey - ex - 52);  // (2^-63, 2)
     const fixed<n> bx = of_double<n>(xd);
