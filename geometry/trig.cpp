@@ -47,9 +47,7 @@ namespace {
 // v2 for eight in SSE2 registers.  Every operation of v2 is the IEEE
 // operation of each lane, so both give the same bits.
 
-inline double select(bool m, double a, double b) { return m ? a : b; }
 inline double abs_of(double a) { return std::fabs(a); }
-inline double neg_if(bool m, double a) { return m ? -a : a; }
 
 #ifdef CLOTHOID_SSE2_TRIG
 // Four lanes in two SSE2 registers: the two chains of operations are
@@ -101,16 +99,7 @@ TRIG_INLINE m2 as_mask(const v2& a)
     }
     return r;
 }
-TRIG_INLINE v2 as_value(const m2& a)
-{
-    v2 r;
-    for (int i = 0; i < regs; ++i) {
-        r.v[i] = a.v[i];
-    }
-    return r;
-}
 TRIG_INLINE m2 operator<(const v2& a, const v2& b) { return as_mask(each(a, b, [](__m128d p, __m128d q) { return _mm_cmplt_pd(p, q); })); }
-TRIG_INLINE m2 operator!=(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_xor_pd(p, q); }); }
 TRIG_INLINE m2 operator&&(const m2& a, const m2& b) { return each(a, b, [](__m128d p, __m128d q) { return _mm_and_pd(p, q); }); }
 TRIG_INLINE v2 select(const m2& m, const v2& a, const v2& b)
 {
@@ -121,7 +110,6 @@ TRIG_INLINE v2 select(const m2& m, const v2& a, const v2& b)
     return r;
 }
 TRIG_INLINE v2 abs_of(const v2& a) { return each(all(-0.0), a, [](__m128d p, __m128d q) { return _mm_andnot_pd(p, q); }); }
-TRIG_INLINE v2 neg_if(const m2& m, const v2& a) { return each(as_value(m), a, [](__m128d p, __m128d q) { return _mm_xor_pd(q, _mm_and_pd(p, _mm_set1_pd(-0.0))); }); }
 #endif
 
 template <typename V>
@@ -228,8 +216,13 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
 // so its rounding errors, a few ulps of it, stay below 2^-69 of the result.
 // For i = 0 (|r| < 2^-9) the same, with sa = 0, ca = 1: sin r = hh + sh + hl
 // and cos r = 1 - ch - hh hl.
-template <typename V, typename I>
-TRIG_INLINE void kernel(V rh, V hl, const I& idx, dd<V>* s, dd<V>* c)
+//
+// The quadrant q comes in through the table: with sin(a + q pi/2) and
+// cos(a + q pi/2) in place of sa and ca (the same values, swapped for an
+// odd q, their signs changed), the same formulas give sin(q pi/2 + r) and
+// cos(q pi/2 + r), with the same bounds.
+template <typename V, typename Q, typename I>
+TRIG_INLINE void kernel(V rh, V hl, const Q& q, const I& idx, dd<V>* s, dd<V>* c)
 {
     V a;
     V sa_hi;
@@ -238,7 +231,7 @@ TRIG_INLINE void kernel(V rh, V hl, const I& idx, dd<V>* s, dd<V>* c)
     V ca_lo;
     dd<V> sa_halves;
     dd<V> ca_halves;
-    idx(rh, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
+    idx(rh, q, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
     const V hh = rh - a;
     const V h2 = hh * hh;
     const V sh = (hh * h2) * (-0x1.5555555555555p-3 + h2 * (0x1.1111111111111p-7 + h2 * -0x1.a01a01a01a01ap-13));
@@ -264,39 +257,65 @@ TRIG_INLINE void kernel(V rh, V hl, const I& idx, dd<V>* s, dd<V>* c)
 // that integer.
 constexpr double shifter = 0x1.8p52;
 
-// The table lookup of one lane: the nearest table point of r, its sine and
-// cosine, and the halves of their high parts.
+// The table's entry i, turned by q quarter turns: sin and cos of
+// i/256 + q pi/2 as double-doubles, with the halves of their high parts.
+struct turned {
+    double s_hi;
+    double s_lo;
+    double s_head;
+    double c_hi;
+    double c_lo;
+    double c_head;
+};
+
+TRIG_INLINE turned entry(std::int32_t i, std::int32_t q)
+{
+    const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
+    const bool odd = (q & 1) != 0;
+    const double ss = (q & 2) != 0 ? -1.0 : 1.0;        // sin: - for q = 2, 3
+    const double sc = ((q + 1) & 2) != 0 ? -1.0 : 1.0;  // cos: - for q = 1, 2
+    const tables::pair& ps = odd ? e.c : e.s;
+    const tables::pair& pc = odd ? e.s : e.c;
+    return {ss * ps.hi, ss * ps.lo, ss * (odd ? e.c_head : e.s_head),
+            sc * pc.hi, sc * pc.lo, sc * (odd ? e.s_head : e.c_head)};
+}
+
+// The table lookup of one lane: the nearest table point of r, and its
+// entry turned by q.
 struct lookup1 {
-    TRIG_INLINE void operator()(double r, double* a, double* sh, double* sl, double* ch, double* cl,
+    TRIG_INLINE void operator()(double r, std::int32_t q, double* a, double* sh, double* sl, double* ch, double* cl,
                                 dd<double>* sh2, dd<double>* ch2) const
     {
         const double shifted = r * 256.0 + shifter;
         const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
-        const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
+        const turned e = entry(i, q);
         *a = (shifted - shifter) * 0x1p-8;
-        *sh = e.s.hi;
-        *sl = e.s.lo;
-        *ch = e.c.hi;
-        *cl = e.c.lo;
-        *sh2 = {e.s_head, e.s.hi - e.s_head};
-        *ch2 = {e.c_head, e.c.hi - e.c_head};
+        *sh = e.s_hi;
+        *sl = e.s_lo;
+        *ch = e.c_hi;
+        *cl = e.c_lo;
+        *sh2 = {e.s_head, e.s_hi - e.s_head};
+        *ch2 = {e.c_head, e.c_hi - e.c_head};
     }
 };
 
 #ifdef CLOTHOID_SSE2_TRIG
 struct lookup2 {
-    TRIG_INLINE void operator()(const v2& x, v2* a, v2* sh, v2* sl, v2* ch, v2* cl, dd<v2>* sh2, dd<v2>* ch2) const
+    // q: the reduction's k + 1.5 2^52, whose low bits are k mod 4.
+    TRIG_INLINE void operator()(const v2& x, const v2& q, v2* a, v2* sh, v2* sl, v2* ch, v2* cl, dd<v2>* sh2,
+                                dd<v2>* ch2) const
     {
         for (int r = 0; r < regs; ++r) {
             const __m128d shifted = _mm_add_pd(_mm_mul_pd(x.v[r], _mm_set1_pd(256.0)), _mm_set1_pd(shifter));
             const __m128i i = _mm_castpd_si128(shifted);
-            const tables::sin_cos& e0 = tables::at_256th[_mm_cvtsi128_si32(i) + tables::at_256th_zero];
-            const tables::sin_cos& e1 = tables::at_256th[_mm_cvtsi128_si32(_mm_srli_si128(i, 8)) + tables::at_256th_zero];
+            const __m128i k = _mm_castpd_si128(q.v[r]);
+            const turned e0 = entry(_mm_cvtsi128_si32(i), _mm_cvtsi128_si32(k));
+            const turned e1 = entry(_mm_cvtsi128_si32(_mm_srli_si128(i, 8)), _mm_cvtsi128_si32(_mm_srli_si128(k, 8)));
             a->v[r] = _mm_mul_pd(_mm_sub_pd(shifted, _mm_set1_pd(shifter)), _mm_set1_pd(0x1p-8));
-            sh->v[r] = _mm_set_pd(e1.s.hi, e0.s.hi);
-            sl->v[r] = _mm_set_pd(e1.s.lo, e0.s.lo);
-            ch->v[r] = _mm_set_pd(e1.c.hi, e0.c.hi);
-            cl->v[r] = _mm_set_pd(e1.c.lo, e0.c.lo);
+            sh->v[r] = _mm_set_pd(e1.s_hi, e0.s_hi);
+            sl->v[r] = _mm_set_pd(e1.s_lo, e0.s_lo);
+            ch->v[r] = _mm_set_pd(e1.c_hi, e0.c_hi);
+            cl->v[r] = _mm_set_pd(e1.c_lo, e0.c_lo);
             sh2->hi.v[r] = _mm_set_pd(e1.s_head, e0.s_head);
             ch2->hi.v[r] = _mm_set_pd(e1.c_head, e0.c_head);
         }
@@ -320,8 +339,21 @@ constexpr double cody_waite_top = 0x1p20;
 // x^2/2 < 2^-54 for |x| < 2^-26.5).
 constexpr double tiny = 0x1p-27;
 
-// The fast path for tiny <= |x| < cody_waite_top: sin x and cos x with
-// whether each passed the rounding test.
+// The quadrant of one lane: k mod 4, from the low bits of k + 1.5 2^52;
+// the lanes take the sum itself.
+inline std::int32_t quadrant_of(double shifted)
+{
+    return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted) & 3);
+}
+#ifdef CLOTHOID_SSE2_TRIG
+inline v2 quadrant_of(const v2& shifted)
+{
+    return shifted;
+}
+#endif
+
+// The fast path for tiny <= |x| < cody_waite_top: sin x and cos x as
+// double-doubles, and the error bound of the reduction.
 //
 // Cody-Waite: k = round(x 2/pi) by the 1.5 2^52 trick (ties to even; k is
 // exactly 0 for |x| <= pi/4, where r = x), r = ((x - k p1) - k p2) - k p3.
@@ -332,59 +364,18 @@ constexpr double tiny = 0x1p-27;
 // So r is within 2^-118 |k| (the 2^-106 |r| lies within the kernels'
 // margin), which moves sin and cos by no more.  The quadrant is k mod 4,
 // from the low bits of k + 1.5 2^52.
-template <typename V, typename M, typename I>
-void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err, M* q_odd, M* q_high);
-
-template <typename V>
-struct quadrant_bits;
-
-template <>
-struct quadrant_bits<double> {
-    static void get(double shifted, bool* odd, bool* high)
-    {
-        const std::uint64_t b = std::bit_cast<std::uint64_t>(shifted);
-        *odd = (b & 1) != 0;
-        *high = (b & 2) != 0;
-    }
-};
-
-#ifdef CLOTHOID_SSE2_TRIG
-template <>
-struct quadrant_bits<v2> {
-    static void get(const v2& shifted, m2* odd, m2* high)
-    {
-        // 0 - bit: all ones where the bit is set.
-        const __m128i one = _mm_set1_epi64x(1);
-        const __m128i zero = _mm_setzero_si128();
-        for (int i = 0; i < regs; ++i) {
-            const __m128i b = _mm_castpd_si128(shifted.v[i]);
-            odd->v[i] = _mm_castsi128_pd(_mm_sub_epi64(zero, _mm_and_si128(b, one)));
-            high->v[i] = _mm_castsi128_pd(_mm_sub_epi64(zero, _mm_and_si128(_mm_srli_epi64(b, 1), one)));
-        }
-    }
-};
-#endif
-
-template <typename V, typename M, typename I>
-TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err, M* q_odd, M* q_high)
+template <typename V, typename I>
+TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err)
 {
     const V shifted = x * tables::two_over_pi_double + shifter;
     const V k = shifted - shifter;
-    quadrant_bits<V>::get(shifted, q_odd, q_high);
     const V t1 = x - k * tables::p1;
     const V t2 = k * tables::p2;
     const dd<V> v = two_sum(t1, -t2);
     const V w = v.lo - k * tables::p3;
     const dd<V> r = two_sum(v.hi, w);
     *red_err = abs_of(k) * 0x1p-118;
-    dd<V> s;
-    dd<V> c;
-    kernel(r.hi, r.lo, idx, &s, &c);
-    // sin(q pi/2 + r) and cos(q pi/2 + r): q odd swaps them, and the sine
-    // is negated for q = 2, 3, the cosine for q = 1, 2.
-    const M c_neg = *q_high != *q_odd;
-    *sv = {neg_if(*q_high, select(*q_odd, c.hi, s.hi)), neg_if(*q_high, select(*q_odd, c.lo, s.lo))};
-    *cv = {neg_if(c_neg, select(*q_odd, s.hi, c.hi)), neg_if(c_neg, select(*q_odd, s.lo, c.lo))};
+    kernel(r.hi, r.lo, quadrant_of(shifted), idx, sv, cv);
 }
 
 // sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
@@ -409,13 +400,9 @@ bool large_sincos(double x, sin_cos* out, bool* s_ok, bool* c_ok)
     const dd<double> fd = fast_two_sum(f0.hi, f0.lo + (a3 + a4));
     const dd<double> p = two_prod(fd.hi, tables::pi_half.hi);
     const dd<double> r = fast_two_sum(p.hi, p.lo + (fd.hi * tables::pi_half.lo + fd.lo * tables::pi_half.hi));
-    dd<double> s;
-    dd<double> c;
-    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, lookup1{}, &s, &c);
-    const bool odd = (q & 1) != 0;
-    const bool high = (q & 2) != 0;
-    dd<double> sv = {neg_if(high, odd ? c.hi : s.hi), neg_if(high, odd ? c.lo : s.lo)};
-    const dd<double> cv = {neg_if(high, odd ? -s.hi : c.hi), neg_if(high, odd ? -s.lo : c.lo)};
+    dd<double> sv;
+    dd<double> cv;
+    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, q, lookup1{}, &sv, &cv);
     if (x < 0.0) {
         sv = {-sv.hi, -sv.lo};
     }
@@ -436,9 +423,7 @@ sin_cos fast(double x, bool* s_ok, bool* c_ok)
         dd<double> s;
         dd<double> c;
         double red_err = 0.0;
-        bool odd = false;
-        bool high = false;
-        fast_sincos(x, lookup1{}, &s, &c, &red_err, &odd, &high);
+        fast_sincos(x, lookup1{}, &s, &c, &red_err);
         *s_ok = decided(s.hi, s.lo, std::fabs(s.hi) * kernel_err + red_err);
         *c_ok = decided(c.hi, c.lo, std::fabs(c.hi) * kernel_err + red_err);
         return {s.hi, c.hi};
@@ -507,9 +492,7 @@ void sincos_lanes(const double* x, double* s, double* c, int n)
         dd<v2> sv;
         dd<v2> cv;
         v2 red_err;
-        m2 odd;
-        m2 high;
-        fast_sincos(xs, lookup2{}, &sv, &cv, &red_err, &odd, &high);
+        fast_sincos(xs, lookup2{}, &sv, &cv, &red_err);
         const m2 ok = in_range && decided(sv.hi, sv.lo, abs_of(sv.hi) * kernel_err + red_err) &&
                       decided(cv.hi, cv.lo, abs_of(cv.hi) * kernel_err + red_err);
         double so[group];
