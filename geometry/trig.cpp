@@ -257,6 +257,9 @@ TRIG_INLINE void kernel(V rh, V hl, const Q& q, const I& idx, dd<V>* s, dd<V>* c
 // that integer.
 constexpr double shifter = 0x1.8p52;
 
+// The double nearest pi/4 (below it).
+constexpr double quarter_pi = tables::pi_half.hi / 2.0;
+
 // The table's entry i, turned by q quarter turns: sin and cos of
 // i/256 + q pi/2 as double-doubles, with the halves of their high parts.
 struct turned {
@@ -339,6 +342,23 @@ constexpr double cody_waite_top = 0x1p20;
 // x^2/2 < 2^-54 for |x| < 2^-26.5).
 constexpr double tiny = 0x1p-27;
 
+// Whether |x| <= pi/4 (the double below pi/4) in every lane: there the
+// reduction leaves x as it is (k = round(x 2/pi) = 0).
+inline bool within_quarter(double x)
+{
+    return std::fabs(x) <= quarter_pi;
+}
+#ifdef CLOTHOID_SSE2_TRIG
+inline bool within_quarter(const v2& x)
+{
+    int all = 3;
+    for (int i = 0; i < regs; ++i) {
+        all &= _mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), x.v[i]), _mm_set1_pd(quarter_pi)));
+    }
+    return all == 3;
+}
+#endif
+
 // The quadrant of one lane: k mod 4, from the low bits of k + 1.5 2^52;
 // the lanes take the sum itself.
 inline std::int32_t quadrant_of(double shifted)
@@ -367,6 +387,13 @@ inline v2 quadrant_of(const v2& shifted)
 template <typename V, typename I>
 TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err)
 {
+    if (within_quarter(x)) {
+        // k = 0 in every lane: the reduction would give r = x + 0 and no
+        // error, exactly.
+        *red_err = x - x;  // +0 (x is finite)
+        kernel(x, *red_err, quadrant_of(*red_err + shifter), idx, sv, cv);
+        return;
+    }
     const V shifted = x * tables::two_over_pi_double + shifter;
     const V k = shifted - shifter;
     const V t1 = x - k * tables::p1;
