@@ -5,8 +5,10 @@
 // the whole interval yh + yl +- E lies closer to yh than to either
 // neighbour of yh (Ziv's rounding test): then yh is the correctly rounded
 // value.  The kernels' relative error is below 2^-68 (the bounds are
-// argued beside each step; the test takes 2^-67), so the test leaves about
-// one argument in 2^13 to the slow path of trig_slow.cpp.
+// argued beside each step; the test takes 2^-67, and a result that is a
+// power of two is always left open), so the test leaves a sine or cosine
+// in about 10,000 (a sincos in about 5,000) to the slow path of
+// trig_slow.cpp.
 //
 // All arithmetic is IEEE double with each operation rounded to nearest,
 // and no fused multiply-add (the build says -ffp-contract=off): the error
@@ -220,7 +222,8 @@ TRIG_INLINE m2 decided(const v2& yh, const v2& yl, const v2& e)
 // The quadrant q comes in through the table: with sin(a + q pi/2) and
 // cos(a + q pi/2) in place of sa and ca (the same values, swapped for an
 // odd q, their signs changed), the same formulas give sin(q pi/2 + r) and
-// cos(q pi/2 + r), with the same bounds.
+// cos(q pi/2 + r), with the same bounds; the sums stay exact with the
+// roles swapped (|cos a| > 0.7, and |sin a| > 2^-9 or sin a = 0).
 template <typename V, typename Q, typename I>
 TRIG_INLINE void kernel(V rh, V hl, const Q& q, const I& idx, dd<V>* s, dd<V>* c)
 {

@@ -7,10 +7,10 @@
 // NaN; atan2 as C's Annex F (signed zeros, infinities, NaN).
 //
 // How: an argument reduction that is exact for every double, a kernel in
-// double-double arithmetic with a proven error bound, and Ziv's rounding
-// test; where the bound leaves the rounding open (about one call in 10^5)
-// a slow path in multi-word fixed-point arithmetic (trig_slow.cpp) decides
-// it.  See docs/accuracy.md.
+// double-double arithmetic with an error bound argued step by step, and
+// Ziv's rounding test; where the bound leaves the rounding open (about one
+// sincos in 5,000) a slow path in multi-word fixed-point arithmetic
+// (trig_slow.cpp) decides it.  See docs/accuracy.md.
 #ifndef CLOTHOID_GEOMETRY_TRIG_H
 #define CLOTHOID_GEOMETRY_TRIG_H
 
