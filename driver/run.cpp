@@ -262,7 +262,7 @@ int run(int argc, char** argv)
         return print(usage_text);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return print("clothoid " CLOTHOID_VERSION "\n");
+        return print(CLOTHOID_VERSION_TEXT("clothoid"));
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");

@@ -17,32 +17,17 @@
 
 #include "driver/platform.h"
 #include "driver/reader.h"
+#include "driver/version.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
 #include "svg/lists.h"
 #include "svg/picture.h"
+#include "svg/usage.h"
 #include "svg/writer.h"
 
 namespace {
 
-const char* const usage_text =
-    "usage: clothoid-svg [-o OUT.svg] [-t TITLE] [--equal] [--] REFFILE [-l LABEL] LIST[=LABEL]...\n"
-    "\n"
-    "Draws the point lists LIST (files of lines \"pt Y X\", such as temp.txt)\n"
-    "and the reference-point file REFFILE (lines \"hp1 Y X\" and \"hp2 Y X\") as\n"
-    "SVG, on standard output or into OUT.svg.  The first number of each line\n"
-    "runs across to the right, the second upwards, as in the CAD drawing.\n"
-    "Each list is labelled with its file name, or with the LABEL of -l LABEL\n"
-    "before it, or with the text after the last = of LIST=LABEL when no file\n"
-    "of the whole name LIST=LABEL exists.\n"
-    "\n"
-    "  -o OUT.svg  write the picture into OUT.svg\n"
-    "  -t TITLE    a title above the picture\n"
-    "  -l LABEL    the label of the next point list (its name is taken whole)\n"
-    "  --equal     the same scale across and upwards, however narrow the\n"
-    "              picture gets; without it a narrow picture is widened and\n"
-    "              the picture says by how much\n"
-    "  --          the end of the options\n";
+const char* const usage_text = CLOTHOID_SVG_USAGE;
 
 void complain(const std::string& text)
 {
@@ -66,6 +51,7 @@ struct options {
     std::string title;
     bool equal = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> files;  // the reference-point file, then the lists
     std::vector<std::optional<std::string>> labels;  // of -l, for each file
 };
@@ -93,6 +79,9 @@ std::string parse(int argc, char** argv, options& opt)
             ended = true;
         } else if (a == "-h" || a == "--help") {
             opt.help = true;
+            return "";
+        } else if (a == "--version") {
+            opt.version = true;
             return "";
         } else if (a == "--equal") {
             opt.equal = true;
@@ -207,9 +196,10 @@ int svg_main(int argc, char** argv)
     driver::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
-    if (opt.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
+    if (opt.help || opt.version) {
+        // Succeeds only if the text reaches its reader.
+        std::fputs(opt.help ? usage_text : CLOTHOID_VERSION_TEXT("clothoid-svg"), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!fault.empty()) {
         return usage_fault(fault);

@@ -475,7 +475,11 @@ TEST(help, usage_and_version_on_standard_output)
     }
     const outcome v = s.run({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "clothoid " CLOTHOID_VERSION "\n");
+    // The version, then one line on the copyright and the licence (the
+    // manual page test holds it to LICENSE).
+    EXPECT_EQ(v.out.rfind("clothoid " CLOTHOID_VERSION "\nCopyright ", 0), 0U) << v.out;
+    EXPECT_NE(v.out.find(" the clothoid authors; released under the MIT License.\n"), std::string::npos) << v.out;
+    EXPECT_EQ(v.out.find('\n', v.out.find('\n') + 1), v.out.size() - 1) << v.out;
 }
 
 }  // namespace
