@@ -10,7 +10,8 @@
 #
 # LINUX_CLOTHOID defaults to build/clothoid (the README's build).  Needs
 # x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake,
-# ninja, GoogleTest's sources (googletest), mandoc and unzip.  Every wine
+# ninja, GoogleTest's sources (googletest), cmark-gfm (or pandoc), mandoc
+# and unzip.  Every wine
 # call is bounded by a timeout, and the wine server of the scratch prefix is
 # ended on exit.
 set -euo pipefail
@@ -218,7 +219,9 @@ else
 fi
 
 # --- the ZIP package ----------------------------------------------------------
-# cpack -G ZIP, unpacked into a folder of its own named in three scripts;
+# cpack -G ZIP, unpacked into a folder of its own named in three scripts:
+# the programs with their version resources, the licence, the README and
+# the changelog as HTML, the manual pages as HTML linked to each other;
 # its clothoid.exe, run under wine from there, writes the worked example
 # from the package's reference file, also named in three scripts, as the
 # Linux build does.
@@ -230,10 +233,44 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)
 what=()
-for f in clothoid.exe clothoid-svg.exe README.md clothoid.html examples/ref.txt; do
+for f in clothoid.exe clothoid-svg.exe LICENSE.txt README.md README.html CHANGELOG.html clothoid.html \
+  clothoid-svg.html examples/ref.txt docs/conventions-a100.svg docs/conventions-a-100.svg; do
   [ -f "$top/$f" ] || what+=("no $f")
 done
-grep -q '<title>CLOTHOID(1)</title>' "$top/clothoid.html" 2>/dev/null || what+=("clothoid.html is no rendered manual page")
+cmp -s "$top/LICENSE.txt" LICENSE || what+=("LICENSE.txt is not LICENSE")
+dev=$(cd "$top" && find . -name '*.md' ! -name README.md)
+[ -z "$dev" ] || what+=("developers' pages $dev")
+# The README's tables are kept; its links to the manual pages and the
+# licence point at the files of the ZIP.
+[ "$(grep -c '<table>' "$top/README.html" 2>/dev/null)" -ge 2 ] || what+=("README.html has lost its tables")
+for page in clothoid clothoid-svg; do
+  grep -q "<title>${page^^}(1)</title>" "$top/$page.html" 2>/dev/null || what+=("$page.html is no rendered manual page")
+done
+# Every relative link of the HTML pages but those into the developers'
+# pages of the source tree (docs/*.md) names a file of the ZIP.
+for html in "$top"/*.html; do
+  for href in $(grep -o 'href="[^"#:]*' "$html" | sed 's/^href="//' | sort -u); do
+    case $href in docs/*.md) continue ;; esac
+    [ -f "$top/$href" ] || what+=("$(basename "$html") links $href, which the ZIP lacks")
+  done
+done
+grep -q 'href="clothoid-svg.html"' "$top/clothoid.html" && grep -q 'href="README.html"' "$top/clothoid.html" ||
+  what+=("the SEE ALSO of clothoid.html does not link clothoid-svg.html and README.html")
+# The version resource of both programs, which Explorer shows: read back
+# with windres and found with strings (UTF-16).
+want_version=$(sed -n 's/^project(clothoid VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for exe in clothoid clothoid-svg; do
+  rc=$(x86_64-w64-mingw32-windres -i "$top/$exe.exe" -O rc 2>/dev/null) || what+=("$exe.exe has no resources")
+  for value in "FileVersion\", \"$want_version\"" "ProductVersion\", \"$want_version\"" \
+    "LegalCopyright\", \"$(grep -m1 '^Copyright' LICENSE); released under the MIT License.\""; do
+    grep -qF "VALUE \"$value" <<<"$rc" || what+=("$exe.exe: no $value in its version resource")
+  done
+  strings -e l "$top/$exe.exe" | grep -qx FileVersion && strings -e l "$top/$exe.exe" | grep -qx "$want_version" ||
+    what+=("strings finds no FileVersion $want_version in $exe.exe")
+done
+shown=$(timeout 120 "$wine" "$top/clothoid.exe" --version 2>/dev/null | tr -d '\r' | head -n 2 | tr '\n' '|')
+[ "$shown" = "clothoid $want_version|$(grep -m1 '^Copyright' LICENSE); released under the MIT License.|" ] ||
+  what+=("clothoid.exe --version under wine says $shown")
 want=$scratch/zip-want
 mkdir -p "$want" "$unpacked/run/$far"
 (cd "$want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1)
