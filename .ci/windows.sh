@@ -249,8 +249,8 @@ done
 # Every relative link of the HTML pages but those into the developers'
 # pages of the source tree (docs/*.md) names a file of the ZIP.
 for html in "$top"/*.html; do
-  for href in $(grep -o 'href="[^"#:]*' "$html" | sed 's/^href="//' | sort -u); do
-    case $href in docs/*.md) continue ;; esac
+  for href in $(grep -o 'href="[^"]*"' "$html" | sed 's/^href="//; s/"$//; s/#.*//' | sort -u); do
+    case $href in "" | *:* | docs/*.md) continue ;; esac
     [ -f "$top/$href" ] || what+=("$(basename "$html") links $href, which the ZIP lacks")
   done
 done

@@ -37,9 +37,9 @@ if(tool STREQUAL "mandoc")
   # names in italics.
   foreach(pair IN LISTS zip_names)
     string(REGEX REPLACE ".*=" "" target "${pair}")
-    if(target MATCHES "^(.*)\\.html$" AND pair MATCHES "^man/")
-      string(REPLACE "<b>${CMAKE_MATCH_1}</b>(1)"
-        "<a href=\"${target}\"><b>${CMAKE_MATCH_1}</b>(1)</a>" html "${html}")
+    if(pair MATCHES "^man/([^=]*)\\.1=")
+      set(name ${CMAKE_MATCH_1})
+      string(REPLACE "<b>${name}</b>(1)" "<a href=\"${target}\"><b>${name}</b>(1)</a>" html "${html}")
     endif()
     string(REPLACE "<i>${target}</i>" "<a href=\"${target}\"><i>${target}</i></a>" html "${html}")
   endforeach()
