@@ -3,8 +3,9 @@
 # executable, with the unit and end-to-end tests, which ctest runs under
 # wine; runs the worked examples with it under wine and with the Linux build
 # natively, and compares the bytes of their temp.txt, their exit statuses
-# and what they print on standard output; makes the ZIP package and runs the
-# worked example from it.
+# and what they print on standard output; makes the ZIP package, checks its
+# files and runs the worked example from it, and makes it a second time in
+# another folder: the same bytes.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
 #
@@ -53,9 +54,18 @@ timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
 # With the unit and end-to-end tests, GoogleTest built from its sources in
 # /usr/src/googletest; ctest (and the listing of the tests at build time)
 # runs them under wine, each call bounded.
+# The programs are built as the ZIP ships them (CLOTHOID_PACKAGE_BUILD:
+# no folder names and no link time in them), and the ZIP's files get the
+# time of the commit: a second build in another folder, at the end, must
+# give the same ZIP.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(date -u -d "$(sed -nE 's/^## \[[0-9][^]]*\] - ([0-9-]+)$/\1/p' CHANGELOG.md | head -n 1)" +%s)
+fi
+export SOURCE_DATE_EPOCH
 cmake -S . -B build-mingw -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON -DCLOTHOID_PACKAGE_BUILD=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=timeout;600;$wine"
 cmake --build build-mingw
 exe=$root/build-mingw/clothoid.exe
@@ -286,6 +296,20 @@ if [ ${#what[@]} -eq 0 ]; then
 else
   failed=$((failed + 1))
   printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
+fi
+
+# Reproducible: the ZIP of a second build, in a folder of another name and
+# depth and without the tests, is the same bytes.
+n=$((n + 1))
+second="$scratch/second build/of the ZIP"
+if { cmake -S . -B "$second" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF -DCLOTHOID_PACKAGE_BUILD=ON &&
+  cmake --build "$second" && (cd "$second" && cpack -G ZIP); } >"$scratch/second.log" 2>&1 &&
+  cmp -s "$zip" "$second/$(basename "$zip")"; then
+  printf 'same     %-34s %s bytes\n' "ZIP of a second build" "$(wc -c <"$zip")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" "$(tail -n 3 "$scratch/second.log" | tr '\n' ' ')"
 fi
 
 [ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"
