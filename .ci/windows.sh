@@ -307,9 +307,15 @@ if { cmake -S . -B "$second" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
   cmake --build "$second" && (cd "$second" && cpack -G ZIP); } >"$scratch/second.log" 2>&1 &&
   cmp -s "$zip" "$second/$(basename "$zip")"; then
   printf 'same     %-34s %s bytes\n' "ZIP of a second build" "$(wc -c <"$zip")"
+elif [ -f "$second/$(basename "$zip")" ]; then
+  failed=$((failed + 1))
+  mkdir -p "$scratch/zip-one" "$scratch/zip-two"
+  (cd "$scratch/zip-one" && unzip -q "$zip") && (cd "$scratch/zip-two" && unzip -q "$second/$(basename "$zip")")
+  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" \
+    "$(diff -rq "$scratch/zip-one" "$scratch/zip-two" | sed "s|$scratch/||g" | tr '\n' ' ')(or the times of its files)"
 else
   failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" "$(tail -n 3 "$scratch/second.log" | tr '\n' ' ')"
+  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" "the second build failed: $(tail -n 5 "$scratch/second.log")"
 fi
 
 [ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"
