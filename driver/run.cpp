@@ -42,6 +42,24 @@ void say(const std::string& text)
     std::fputs(message_bytes("clothoid: " + text + "\n").c_str(), stderr);
 }
 
+// A file that cannot be opened: the line the CAD host has always read on
+// standard output, and the system's reason beside it on standard error.
+void cannot_open(const char* path, const std::string& why)
+{
+    std::printf("cannot open : %s\n", message_bytes(path).c_str());
+    std::fflush(stdout);
+    say("cannot open " + std::string(path) + ": " + why);
+}
+
+// The note of a run that waits for a file another run or program holds.
+wait_note waiting_for(const char* path)
+{
+    return [path](long holder) {
+        say("waiting for " + std::string(path) + ", which another run or program holds" +
+            (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
+    };
+}
+
 // Writes the usage text or the version, which succeed only if they reach
 // their reader.
 int print(const char* text)
@@ -179,9 +197,9 @@ std::optional<frame> to_frame(const args& g)
 {
     ref_reader reader;
     std::string why;
-    const read_status read = read_ref_file(g.path, reader, &why);
+    const read_status read = read_ref_file(g.path, reader, &why, waiting_for(g.path));
     if (read == read_status::cannot_open) {
-        std::printf("cannot open : %s\n", message_bytes(g.path).c_str());
+        cannot_open(g.path, why);
         return std::nullopt;
     }
     if (read == read_status::read_error) {
@@ -238,8 +256,8 @@ int write_points(const args& g, const frame& f)
         }
     }
     point_writer out;
-    if (!out.open("temp.txt")) {
-        std::printf("cannot open : temp.txt\n");
+    if (!out.open("temp.txt", waiting_for("temp.txt"))) {
+        cannot_open("temp.txt", out.error());
         return status_rejected;
     }
     const loop_end end = write_stations(g, f, placing, out);

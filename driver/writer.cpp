@@ -31,10 +31,12 @@ point_writer::~point_writer()
     }
 }
 
-bool point_writer::open(const char* path)
+bool point_writer::open(const char* path, const wait_note& note)
 {
-    fp_ = open_locked(path);
+    locked_file f = open_locked(path, note);
+    fp_ = f.fp;
     if (fp_ == nullptr) {
+        error_ = f.why;
         return false;
     }
     // The lines are gathered in buf_ and written in whole pieces.
