@@ -379,7 +379,10 @@ running::running(const scratch& s, const std::vector<std::string>& args)
 {
     const std::string n = next_run();
     err_ = s.dir() / stderr_name(n);
-    t_ = std::thread([this, &s, args, n] { o_ = s.run_as(args, {}, n); });
+    t_ = std::thread([this, &s, args, n] {
+        o_ = s.run_as(args, {}, n);
+        done_ = true;
+    });
 }
 
 running::~running()
@@ -393,10 +396,8 @@ bool running::wait_for_err(const std::string& text, std::chrono::steady_clock::d
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        // The output file is removed once the run has ended.
-        std::error_code ec;
-        const bool ended = !std::filesystem::exists(err_, ec);
-        if (slurp(err_).find(text) != std::string::npos) {
+        const bool ended = done_;
+        if ((ended ? o_.err : slurp(err_)).find(text) != std::string::npos) {
             return true;
         }
         if (ended) {
@@ -583,6 +584,11 @@ std::string utf8(const std::filesystem::path& p)
 #ifndef CLOTHOID_E2E_SLOW
 #define CLOTHOID_E2E_SLOW 1
 #endif
+
+bool wrapped()
+{
+    return !wrapper().empty();
+}
 
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)
 {

@@ -2,6 +2,7 @@
 #ifndef CLOTHOID_TESTS_E2E_H
 #define CLOTHOID_TESTS_E2E_H
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,9 @@ struct limits {
 };
 
 class running;
+
+// The tool runs under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind).
+bool wrapped();
 
 // A fresh, empty directory of its own for one run.
 class scratch {
@@ -104,9 +108,10 @@ private:
     friend class scratch;
     running(const scratch& s, const std::vector<std::string>& args);
 
-    std::filesystem::path err_;  // its standard error while it runs
-    outcome o_;                  // written by the thread, read after join
-    std::thread t_;              // waits for the run
+    std::filesystem::path err_;     // its standard error while it runs
+    outcome o_;                     // written by the thread, read after join
+    std::atomic<bool> done_{false}; // set by the thread once o_ is written
+    std::thread t_;                 // waits for the run
 };
 
 // The lock that another run or program (a CAD host reading the list) holds

@@ -8,6 +8,7 @@
 #endif
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,6 +226,65 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"value_token_of_100000_cut", "hp1 " + std::string(100000, '1') + " 2000\nhp2 1000 3000\n", worked,
                 "", "clothoid: ref.txt: the \"hp1\" line has 1 value, two are needed (y x)\n"}),
     [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+
+// ---- Memory refused.
+
+// A threaded run short of memory (ulimit -v 8000) once ended by
+// std::terminate, status 134, after temp.txt had been emptied.  From the
+// least address space in which the tool starts at all upwards, every run
+// ends with its whole list, or, short of memory before temp.txt is opened,
+// with status 1, a message and temp.txt as it was; and a run of many
+// stations, which takes threads, completes wherever one on a single thread
+// does.
+TEST(memory, refused_before_temp_txt_is_emptied)
+{
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs a limit on the address space that the system keeps (Linux)";
+#else
+    if (skips::sanitized || e2e::wrapped()) {
+        GTEST_SKIP() << "a sanitizer's allocator, or valgrind, needs more address space than the limits leave";
+    }
+    scratch s;
+    s.put("ref.txt", ref);
+    const args one = {"ref.txt", "100", "0", "100", "0.01", "1"};          // 10,001 stations, on one thread
+    const args threads = {"ref.txt", "100", "0", "100", "0.0005", "1"};   // 200,001 stations, on threads
+    const std::string whole_one = s.run(one).temp;
+    const std::string whole_threads = s.run(threads).temp;
+    ASSERT_GT(whole_threads.size(), 6000000U);
+    constexpr std::uint64_t kib = 1024;
+    std::uint64_t least = 0;
+    for (std::uint64_t k = 1024; k <= 65536 && least == 0; k += 256) {
+        if (s.run({"--version"}, {k * kib}).status == 0) {
+            least = k;
+        }
+    }
+    ASSERT_NE(least, 0U) << "the tool does not start with 64 MiB of address space";
+    std::uint64_t first_one = 0;      // the least room in which each completed
+    std::uint64_t first_threads = 0;
+    int refused = 0;
+    for (std::uint64_t k = least; k <= least + 16384; k += 256) {
+        for (const bool threaded : {false, true}) {
+            s.put("temp.txt", kept);
+            const outcome o = s.run(threaded ? threads : one, {k * kib});
+            std::uint64_t& first = threaded ? first_threads : first_one;
+            const std::string at = std::to_string(k) + " KiB, " + (threaded ? "threads" : "one thread");
+            if (o.status == 0) {
+                EXPECT_EQ(o.err, "") << at;
+                EXPECT_TRUE(o.temp == (threaded ? whole_threads : whole_one)) << at << ": an incomplete list";
+                first = first == 0 ? k : first;
+            } else {
+                ++refused;
+                EXPECT_EQ(first, 0U) << at << ": refused, but completed with less room";
+                e2e::expect_refused(o, "", "clothoid: out of memory; temp.txt is as it was\n");
+            }
+        }
+    }
+    EXPECT_GT(refused, 0) << "no limit was tight enough to refuse a run";
+    ASSERT_NE(first_one, 0U);
+    ASSERT_NE(first_threads, 0U);
+    EXPECT_LE(first_threads, first_one) << "the threaded run needs more room than one thread";
+#endif
+}
 
 // ---- Odd places for the files.
 

@@ -48,6 +48,36 @@ inline bool too_long_for_windows(const std::vector<std::string>& args)
 #endif
 }
 
+// Windows lets no program remove, rename or replace a file that another
+// program has open without FILE_SHARE_DELETE, as the tool opens temp.txt:
+// the cases where that happens while a run waits cannot arise there.
+inline constexpr const char* open_file_stays_reason =
+    "Windows lets no program remove, rename or replace a file that the waiting run has open";
+inline bool moves_an_open_file(std::string_view row)
+{
+#ifdef _WIN32
+    return row == "removed" || row == "renamed" || row == "replaced";
+#else
+    static_cast<void>(row);
+    return false;
+#endif
+}
+
+// A limit on the address space: only POSIX systems have one, and a
+// sanitizer's allocator, or valgrind, needs far more address space than
+// such a limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 }  // namespace skips
 
 // Skips the current test when the build's sine and cosine are the x87 ones.

@@ -22,6 +22,7 @@
 #endif
 
 #include "driver/stations.h"
+#include "skips.h"
 
 namespace {
 
@@ -240,20 +241,6 @@ TEST(stations, full_disk_ends_the_loop)
 }
 
 #if defined(__linux__) && defined(RLIMIT_AS)
-// Built with a sanitizer, whose allocator wants far more address space than
-// a limit on it leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // In a child process: the loop of the spread into path with room bytes of
 // address space left beyond what the process has mapped, ending the process
 // with 0 when it wrote lines lines and closed the file.
@@ -284,7 +271,7 @@ constexpr bool sanitized = false;
 TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
 {
 #if defined(__linux__) && defined(RLIMIT_AS)
-    if (sanitized) {
+    if (skips::sanitized) {
         GTEST_SKIP() << "a sanitizer's allocator needs more address space than the limit leaves";
     }
     const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
