@@ -136,10 +136,11 @@ bool in_range(const args& g, char** argv)
         say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
         return false;
     }
-    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
-    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
-    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
-    // points' digits by taking the tangent angle from L/A.)
+    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below
+    // 2^-537.5 (about 1.572e-162, where the square rounds to 0), the square
+    // of A leaves the range of a double.  (Between that and 1.5e-154 it is
+    // subnormal, and the clothoid routine keeps the points' digits by taking
+    // the tangent angle from L/A.)
     if (!std::isfinite(g.a * g.a) || g.a * g.a == 0.0) {
         say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
         return false;
