@@ -501,6 +501,16 @@ locked_file open_under_lock(const char* path, bool exclusive, const wait_note& n
 
 }  // namespace
 
+int close_file(std::FILE* fp)
+{
+#ifdef _WIN32
+    std::fflush(fp);
+    OVERLAPPED from_start = {};
+    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp))), 0, MAXDWORD, MAXDWORD, &from_start);
+#endif
+    return std::fclose(fp);
+}
+
 locked_file open_locked(const char* path, const wait_note& note)
 {
     return open_under_lock(path, true, note);

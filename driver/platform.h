@@ -61,6 +61,12 @@ locked_file open_locked(const char* path, const wait_note& note);
 // asks for the exclusive lock, so that two runs never wait for each other.
 locked_file open_shared(const char* path, const wait_note& note);
 
+// Closes a stream of open_locked or open_shared (or any other), as fclose
+// does, letting go of its lock first: Windows releases the lock of a closed
+// handle only in its own time, which another handle, also of this process,
+// may not wait for.
+int close_file(std::FILE* fp);
+
 // Turns the signals that a failed write may raise into failed writes that
 // the program reports with its own message and status: a closed pipe
 // (SIGPIPE) and a write past the file-size limit (SIGXFSZ, ulimit -f), which

@@ -163,7 +163,7 @@ read_status read_file(const char* path, const std::function<bool(const char*, st
             break;  // the end of the file, or a read error
         }
     }
-    std::fclose(fp);
+    close_file(fp);
     if (error != 0) {
         if (why != nullptr) {
             *why = error_reason(error);

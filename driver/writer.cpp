@@ -27,7 +27,7 @@ point_writer::point_writer() : buf_(new char[piece + line_max]) {}
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {
-        std::fclose(fp_);
+        close_file(fp_);
     }
 }
 
@@ -114,7 +114,7 @@ bool point_writer::close()
         }
     }
     errno = 0;
-    if (std::fclose(fp_) != 0 && error_.empty()) {
+    if (close_file(fp_) != 0 && error_.empty()) {
         error_ = why("close error");
     }
     fp_ = nullptr;

@@ -458,7 +458,10 @@ std::string holder::read()
 void holder::release()
 {
     if (h_ != nullptr) {
-        CloseHandle(h_);  // the lock goes with the handle
+        // Windows lets go of the lock of a closed handle only in its own time.
+        OVERLAPPED from_start = {};
+        UnlockFileEx(h_, 0, MAXDWORD, MAXDWORD, &from_start);
+        CloseHandle(h_);
         h_ = nullptr;
     }
 }

@@ -482,8 +482,8 @@ class waits_for : public testing::TestWithParam<held_case> {};
 TEST_P(waits_for, the_holder_then_completes)
 {
     const held_case& c = GetParam();
-    if (skips::moves_an_open_file(c.name)) {
-        GTEST_SKIP() << skips::open_file_stays_reason;
+    if (const char* why = skips::held_row_skip(c.name)) {
+        GTEST_SKIP() << why;
     }
     scratch s;
     s.put("ref.txt", ref);

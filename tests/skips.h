@@ -48,18 +48,23 @@ inline bool too_long_for_windows(const std::vector<std::string>& args)
 #endif
 }
 
-// Windows lets no program remove, rename or replace a file that another
-// program has open without FILE_SHARE_DELETE, as the tool opens temp.txt:
-// the cases where that happens while a run waits cannot arise there.
-inline constexpr const char* open_file_stays_reason =
-    "Windows lets no program remove, rename or replace a file that the waiting run has open";
-inline bool moves_an_open_file(std::string_view row)
+// The rows of the table of runs that wait for a holder of temp.txt
+// (e2e_complete_test.cpp) that cannot run on Windows, with the reason; none
+// for the others.
+inline const char* held_row_skip(std::string_view row)
 {
 #ifdef _WIN32
-    return row == "removed" || row == "renamed" || row == "replaced";
+    // The tool opens temp.txt without FILE_SHARE_DELETE, as the C run-time
+    // library opens files.
+    if (row == "removed" || row == "renamed" || row == "replaced") {
+        return "Windows lets no program remove, rename or replace a file that the waiting run has open";
+    }
+    return "under wine, a lock that the test process takes and lets go goes on blocking the tool, while one of "
+           "a holder process of its own does not (tried by hand); the wait for a run that lets go is shown by "
+           "temp.overlapping_runs_leave_one_whole_list";
 #else
     static_cast<void>(row);
-    return false;
+    return nullptr;
 #endif
 }
 
