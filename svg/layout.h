@@ -57,6 +57,12 @@ struct layout {
     double sy(double v) const { return top + (vmax - v) * kv; }
 };
 
+// The most pixels per drawing unit that an axis gets in the layout of any
+// picture whose points spread at least from lo to hi along it: points read
+// later only widen the spread, which lowers the scale.  Pixels measured
+// with this scale are at least as large as the picture's own.
+double max_scale(double lo, double hi);
+
 // The layout of pic, or nothing when its points lie so far apart that the
 // frame around them leaves the range of a double.
 std::optional<layout> lay_out(const picture& pic);

@@ -12,6 +12,7 @@
 #include "svg/layout.h"
 #include "svg/lists.h"
 #include "svg/text.h"
+#include "svg/thin.h"
 #include "svg/writer.h"
 #include "feed.h"
 
@@ -81,14 +82,15 @@ class list_reads : public testing::TestWithParam<list_case> {};
 TEST_P(list_reads, whole_and_bytewise_alike)
 {
     for (const bool bytewise : {false, true}) {
-        svg::list_reader r;
+        std::vector<svg::dot> dots;
+        svg::list_reader r([&dots](svg::dot d) { dots.push_back(d); });
         read_all(r, GetParam().bytes, bytewise);
         EXPECT_EQ(r.fault(), GetParam().fault) << (bytewise ? "bytewise" : "whole");
         if (GetParam().fault.empty()) {
-            ASSERT_EQ(r.dots().size(), GetParam().dots.size());
-            for (std::size_t i = 0; i < r.dots().size(); ++i) {
-                EXPECT_EQ(r.dots()[i].h, GetParam().dots[i].h);
-                EXPECT_EQ(r.dots()[i].v, GetParam().dots[i].v);
+            ASSERT_EQ(dots.size(), GetParam().dots.size());
+            for (std::size_t i = 0; i < dots.size(); ++i) {
+                EXPECT_EQ(dots[i].h, GetParam().dots[i].h);
+                EXPECT_EQ(dots[i].v, GetParam().dots[i].v);
             }
         }
     }
@@ -166,14 +168,30 @@ struct layout_case {
     bool equal;
 };
 
-svg::picture picture_of(const layout_case& c)
+// The picture of hp1, hp2 and one list of these points, as clothoid-svg
+// reads it.
+svg::picture picture_of(svg::dot hp1, svg::dot hp2, const std::vector<svg::dot>& dots, bool equal,
+                        svg::detail d = svg::fine_detail)
 {
     svg::picture pic;
-    pic.hp1 = c.hp1;
-    pic.hp2 = c.hp2;
-    pic.equal = c.equal;
-    pic.lists.push_back({"a", c.dots});
+    pic.hp1 = hp1;
+    pic.hp2 = hp2;
+    pic.equal = equal;
+    pic.box = svg::bounds(hp1);
+    svg::point_list l{"a", {}, {}};
+    svg::thinner thin(l, pic.box, d);
+    for (const svg::dot& p : dots) {
+        pic.box.add(p);
+        thin.add(p);
+    }
+    thin.finish();
+    pic.lists.push_back(std::move(l));
     return pic;
+}
+
+svg::picture picture_of(const layout_case& c)
+{
+    return picture_of(c.hp1, c.hp2, c.dots, c.equal);
 }
 
 // Ticks lie inside the frame, in order, at least a pixel apart, each label
@@ -257,10 +275,8 @@ TEST(lay_out, refuses_a_frame_beyond_double_range)
 {
     const std::vector<svg::dot> cases[] = {{{-1e308, 0}, {1e308, 0}}, {{0, -big}, {0, 0}}, {{big, 0}, {0, 0}}};
     for (const auto& dots : cases) {
-        svg::picture pic;
-        pic.hp2 = {1, 1};
-        pic.lists.push_back({"a", dots});
-        EXPECT_FALSE(svg::lay_out(pic).has_value()) << dots[0].h << " " << dots[0].v;
+        EXPECT_FALSE(svg::lay_out(picture_of({0, 0}, {1, 1}, dots, false)).has_value())
+            << dots[0].h << " " << dots[0].v;
     }
 }
 
