@@ -173,7 +173,7 @@ bool read_files(const options& opt, svg::picture& pic)
     for (std::size_t i = 1; i < opt.files.size(); ++i) {
         const list_arg arg = list_of(opt.files[i], opt.labels[i]);
         svg::point_list l{arg.label, {}, {}};
-        svg::thinner thin(l, pic.box, opt.every_point ? svg::every_point : svg::fine_detail);
+        svg::thinner thin(l, pic);
         const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
             pic.box.add(d);
             thin.add(d);
@@ -223,6 +223,7 @@ int svg_main(int argc, char** argv)
     svg::picture pic;
     pic.title = opt.title;
     pic.equal = opt.equal;
+    pic.fineness = opt.every_point ? svg::every_point : svg::fine_detail;
     if (!read_files(opt, pic)) {
         return 1;
     }

@@ -170,8 +170,7 @@ struct layout_case {
 
 // The picture of hp1, hp2 and one list of these points, as clothoid-svg
 // reads it.
-svg::picture picture_of(svg::dot hp1, svg::dot hp2, const std::vector<svg::dot>& dots, bool equal,
-                        svg::detail d = svg::fine_detail)
+svg::picture picture_of(svg::dot hp1, svg::dot hp2, const std::vector<svg::dot>& dots, bool equal)
 {
     svg::picture pic;
     pic.hp1 = hp1;
@@ -179,7 +178,7 @@ svg::picture picture_of(svg::dot hp1, svg::dot hp2, const std::vector<svg::dot>&
     pic.equal = equal;
     pic.box = svg::bounds(hp1);
     svg::point_list l{"a", {}, {}};
-    svg::thinner thin(l, pic.box, d);
+    svg::thinner thin(l, pic);
     for (const svg::dot& p : dots) {
         pic.box.add(p);
         thin.add(p);
