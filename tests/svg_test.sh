@@ -248,6 +248,8 @@ cmp -s old.svg old-copy.svg || fail "a failed write changed the old picture"
 [ ! -e limited.svg ] || fail "a file-size limit leaves a cut-off limited.svg"
 leftover=$(ls -- *.new* 2>/dev/null)
 [ -z "$leftover" ] || fail "files left beside the pictures: $leftover"
+# A pipe named through the links of /dev/stdout, which name no file.
+"$svg" -o /dev/stdout ref.txt w0.txt | xmllint --noout - || fail "-o /dev/stdout into a pipe does not draw"
 # A full device of the test's own (the same numbers as /dev/full), and a
 # link to it.
 if mknod full c 1 7 2>/dev/null && [ -c full ] && ! printf x 2>/dev/null >full; then
