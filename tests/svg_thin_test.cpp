@@ -19,6 +19,7 @@
 #include "svg/output.h"
 #include "svg/picture.h"
 #include "svg/thin.h"
+#include "svg_picture_of.h"
 
 namespace {
 
@@ -52,17 +53,8 @@ TEST_P(thins, within_a_tenth_of_a_pixel_of_every_point)
 {
     std::mt19937_64 rng(17);
     const std::vector<svg::dot> given = GetParam().points(rng);
-    svg::picture pic;
-    pic.equal = GetParam().equal;
-    pic.hp1 = given.front();
-    pic.box = svg::bounds(pic.hp1);
-    svg::point_list l{"a", {}, {}};
-    svg::thinner thin(l, pic);
-    for (const svg::dot& d : given) {
-        pic.box.add(d);
-        thin.add(d);
-    }
-    thin.finish();
+    const svg::picture pic = picture_of(given.front(), given.front(), given, GetParam().equal);
+    const svg::point_list& l = pic.lists[0];
     const auto lay = svg::lay_out(pic);
     ASSERT_TRUE(lay.has_value());
     const auto px = [&](svg::dot d) { return svg::dot{lay->sx(d.h), lay->sy(d.v)}; };
@@ -190,16 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(thinner, keeps_every_point_when_asked)
 {
     const std::vector<svg::dot> given = along(1000, [](double t) { return svg::dot{0, t}; });
-    svg::picture pic;
-    pic.box = svg::bounds(given.front());
-    svg::point_list l{"a", {}, {}};
-    pic.fineness = svg::every_point;
-    svg::thinner thin(l, pic);
-    for (const svg::dot& d : given) {
-        pic.box.add(d);
-        thin.add(d);
-    }
-    thin.finish();
+    const svg::picture pic = picture_of(given.front(), given.front(), given, false, svg::every_point);
+    const svg::point_list& l = pic.lists[0];
     EXPECT_EQ(l.line.size(), given.size());
     EXPECT_EQ(l.circles.size(), given.size());
 }
