@@ -41,13 +41,15 @@ const char* const usage_text =
     "of the whole name LIST=LABEL exists.  Points that would move the drawn\n"
     "line and dots by less than a tenth of a pixel are left out.\n"
     "\n"
-    "  -o OUT.svg  write the picture into OUT.svg\n"
+    "  -o OUT.svg  write the picture into OUT.svg; an OUT.svg that is there\n"
+    "              is replaced only by a complete picture\n"
     "  -t TITLE    a title above the picture\n"
     "  -l LABEL    the label of the next point list (its name is taken whole)\n"
     "  --equal     the same scale across and upwards, however narrow the\n"
     "              picture gets; without it a narrow picture is widened and\n"
     "              the picture says by how much\n"
-    "  --every-point  draw every point, however large the picture gets\n"
+    "  --every-point\n"
+    "              draw every point, however large the picture gets\n"
     "  --          the end of the options\n";
 
 void complain(const std::string& text)
