@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clothoid-svg draws well-formed SVG with one polyline per point list, in
+# clothoid-svg draws well-formed SVG with one line per point list, in
 # the orientation of the CAD drawing, and the committed figures of the
 # README are what it draws now.
 #
@@ -250,9 +250,10 @@ leftover=$(ls -- *.new* 2>/dev/null)
 [ -z "$leftover" ] || fail "files left beside the pictures: $leftover"
 # A pipe named through the links of /dev/stdout, which name no file.
 "$svg" -o /dev/stdout ref.txt w0.txt | xmllint --noout - || fail "-o /dev/stdout into a pipe does not draw"
-# A full device of the test's own (the same numbers as /dev/full), and a
-# link to it.
-if mknod full c 1 7 2>/dev/null && [ -c full ] && ! printf x 2>/dev/null >full; then
+# A full device of the test's own (the numbers of Linux's /dev/full), and
+# a link to it; used only where it is one (no nodev mount refuses it).
+if mknod full c 1 7 2>/dev/null && [ -c full ] &&
+  [[ "$( { printf x >full; } 2>&1)" == *"No space left on device"* ]]; then
   ln -s full full-link
   for out in full full-link; do
     "$svg" -o $out ref.txt w0.txt 2>err.txt
@@ -339,4 +340,4 @@ if [ "$fails" -gt 0 ]; then
   echo "$fails check(s) failed"
   exit 1
 fi
-echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported, memory bounded; the README figures are current"
+echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported with reasons, old pictures, links and devices kept, memory and size bounded, thinned pictures render as every point does; the README figures are current"
