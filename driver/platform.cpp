@@ -161,6 +161,73 @@ attempt wait_for(const std::function<attempt(long*)>& try_lock, const wait_note&
 
 }  // namespace
 
+// ---- Output files replaced whole ------------------------------------------
+
+#ifdef _WIN32
+
+std::FILE* create_new(const char* path)
+{
+    const int fd = _wopen(file_path(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* fp = _fdopen(fd, "wb");
+    if (fp == nullptr) {
+        _close(fd);
+    }
+    return fp;
+}
+
+bool sync_file(std::FILE* stream)
+{
+    return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+}
+
+std::string replace_file(const char* from, const char* to)
+{
+    if (MoveFileExW(file_path(from).c_str(), file_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+        return "";
+    }
+    return error_reason(0);
+}
+
+#else
+
+std::FILE* create_new(const char* path)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* fp = ::fdopen(fd, "wb");
+    if (fp == nullptr) {
+        ::close(fd);
+    }
+    return fp;
+}
+
+bool sync_file(std::FILE* stream)
+{
+    if (std::fflush(stream) != 0) {
+        return false;
+    }
+    int rc = 0;
+    do {
+        rc = ::fsync(::fileno(stream));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+std::string replace_file(const char* from, const char* to)
+{
+    return std::rename(from, to) == 0 ? "" : error_reason(errno);
+}
+
+#endif
+
 #ifdef _WIN32
 
 namespace {

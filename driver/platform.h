@@ -106,6 +106,26 @@ std::string number_text(const char* arg);
 std::string to_utf8(std::u16string_view text);
 std::u16string to_utf16(std::string_view text);
 
+// ---- Output files replaced whole (clothoid-svg's picture) -----------------
+// A program that replaces a file writes a new file beside it and puts it in
+// the old one's place only once it is complete (svg/output.h).
+
+// Makes the file named path for writing in binary mode; it must not exist
+// yet (O_EXCL, _O_EXCL), so that no other file is ever taken over.  Returns
+// nullptr, with errno set, when it exists or cannot be made.
+std::FILE* create_new(const char* path);
+
+// Writes what stream holds through to the disk (fsync, _commit), so that a
+// file put in another's place holds its bytes even after a crash.  Returns
+// false, with errno set, when the system reports a fault.
+bool sync_file(std::FILE* stream);
+
+// Renames the file from to the name to, replacing the file of that name in
+// one step if there is one (rename; MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING on Windows, whose rename refuses an existing
+// name).  Returns "" or the system's reason.
+std::string replace_file(const char* from, const char* to);
+
 #ifdef _WIN32
 // Runs body on the wide command line converted to UTF-8.
 int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**));

@@ -79,7 +79,7 @@ is_term() {
 # The arguments and options of the synopsis lines of a usage text: the
 # upper-case words (OUT.svg whole) and the options.
 usage_args() {
-  sed -n '/^usage:/,/^$/p' "$1" | grep -oE -- '(^|[ [|])--?[a-z]+|[A-Z][A-Z0-9]*(\.[a-z]+)?' |
+  sed -n '/^usage:/,/^$/p' "$1" | grep -oE -- '(^|[ [|])--?[a-z]+(-[a-z]+)*|[A-Z][A-Z0-9]*(\.[a-z]+)?' |
     sed 's/^[ [|]//' | sort -u
 }
 
