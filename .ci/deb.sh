@@ -20,10 +20,15 @@ root=$PWD
 build=$(realpath "${1:-build}")
 mkdir -p "$build"
 
-# Informational lintian tags this package keeps, each with its reason.
-# None: a tag that turns up fails the check until it is mended or named
-# here.
-kept_tags=()
+# Informational lintian tags this package keeps, each with its reason, as
+# the tag and its context exactly as lintian prints them; any other tag
+# fails the check until it is mended or named here.
+#   spelling-error-in-binary proces process: no word of the programs'; the
+#   compiler stores " (process " of the lock's messages as 8-byte immediates,
+#   and lintian reads the first of them, " (proces", as a word.
+kept_tags=(
+  'spelling-error-in-binary proces process'
+)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -72,12 +77,11 @@ else
 fi
 
 # lintian: every tag but the pedantic ones fails, unless kept above.
-suppress=()
-if [ ${#kept_tags[@]} -gt 0 ]; then
-  suppress=(--suppress-tags "$(IFS=,; echo "${kept_tags[*]}")")
-fi
-if lintian --fail-on none --display-info --pedantic "${suppress[@]}" "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
+if lintian --fail-on none --display-info --pedantic "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
   tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" || true)
+  for k in "${kept_tags[@]}"; do
+    tags=$(grep -vF "clothoid: $k " <<<"$tags" || true)
+  done
   pedantic=$(grep -E '^P: ' "$scratch/lintian.txt" || true)
   [ -z "$pedantic" ] || echo "lintian, pedantic (not failed on):"$'\n'"$pedantic"
   if [ -n "$tags" ]; then
@@ -138,12 +142,16 @@ done
 for p in clothoid clothoid-svg; do
   bin=$scratch/root/usr/bin/$p
   what=()
-  readelf -h "$bin" | grep -q 'Type:.*DYN' || what+=("not PIE")
-  readelf -lW "$bin" | grep -q GNU_RELRO || what+=("no RELRO")
-  readelf -d "$bin" | grep -q 'BIND_NOW' || what+=("no BIND_NOW")
-  nm -D "$bin" | grep -q '__stack_chk_fail' || what+=("no stack protector")
-  nm -D "$bin" | grep -qE '__[a-z]+_chk@' || what+=("no fortified function")
-  ! readelf -SW "$bin" | grep -q '\.comment' || what+=("a .comment section")
+  # Each listing held in a variable: grep -q ends a pipe early, and with
+  # pipefail the lister's SIGPIPE would fail the check at random.
+  header=$(readelf -h "$bin") segments=$(readelf -lW "$bin") dynamic=$(readelf -d "$bin")
+  sections=$(readelf -SW "$bin") symbols=$(nm -D "$bin")
+  grep -q 'Type:.*DYN' <<<"$header" || what+=("not PIE")
+  grep -q GNU_RELRO <<<"$segments" || what+=("no RELRO")
+  grep -q 'BIND_NOW' <<<"$dynamic" || what+=("no BIND_NOW")
+  grep -q '__stack_chk_fail' <<<"$symbols" || what+=("no stack protector")
+  grep -qE '__[a-z]+_chk@' <<<"$symbols" || what+=("no fortified function")
+  ! grep -q '\.comment' <<<"$sections" || what+=("a .comment section")
   if [ ${#what[@]} -eq 0 ]; then
     echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, fortified, no .comment"
   else

@@ -275,7 +275,10 @@ for exe in clothoid clothoid-svg; do
     "LegalCopyright\", \"$(grep -m1 '^Copyright' LICENSE); released under the MIT License.\""; do
     grep -qF "VALUE \"$value" <<<"$rc" || what+=("$exe.exe: no $value in its version resource")
   done
-  strings -e l "$top/$exe.exe" | grep -qx FileVersion && strings -e l "$top/$exe.exe" | grep -qx "$want_version" ||
+  # The listing held in a variable: grep -q ends a pipe early, and with
+  # pipefail the SIGPIPE of strings would fail the check at random.
+  texts=$(strings -e l "$top/$exe.exe")
+  grep -qx FileVersion <<<"$texts" && grep -qx "$want_version" <<<"$texts" ||
     what+=("strings finds no FileVersion $want_version in $exe.exe")
 done
 shown=$(timeout 120 "$wine" "$top/clothoid.exe" --version 2>/dev/null | tr -d '\r' | head -n 2 | tr '\n' '|')
