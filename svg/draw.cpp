@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "geometry/trig.h"
 
@@ -82,7 +84,51 @@ void grid(const layout& lay, writer& w)
     }
 }
 
-// The point lists: one polyline each, a dot on every point.
+// Vertices of one polyline element at most: a line of any length stays far
+// below the 10 MB that XML readers (libxml2) take for one attribute.  The
+// pieces meet at a vertex, under the dot of its point.
+constexpr std::size_t max_vertices = 1000;
+
+// The radius of a dot, and the width of a band of dots (thin.h).
+const char* const dot_radius = "3.2";
+const char* const band_width = "6.4";
+
+// The polyline through line[from, to), in pieces: the list's line, or a
+// band of its dots.
+void polyline(const layout& lay, const std::vector<vertex>& line, std::size_t from, std::size_t to,
+              const std::string& colour, bool band, writer& w)
+{
+    std::size_t end = from;
+    do {
+        end = std::min(to, from + max_vertices);
+        std::string points;
+        for (std::size_t i = from; i < end; ++i) {
+            if (!points.empty()) {
+                points += ' ';
+            }
+            points += num(lay.sx(line[i].at.h)) + "," + num(lay.sy(line[i].at.v));
+        }
+        if (band) {
+            w.element("polyline", {{"class", "band"},
+                                   {"points", std::move(points)},
+                                   {"fill", "none"},
+                                   {"stroke", colour},
+                                   {"stroke-width", band_width},
+                                   {"stroke-linecap", "round"},
+                                   {"stroke-linejoin", "round"}});
+        } else {
+            w.element("polyline", {{"points", std::move(points)},
+                                   {"fill", "none"},
+                                   {"stroke", colour},
+                                   {"stroke-width", "2"},
+                                   {"stroke-linejoin", "round"}});
+        }
+        from = end - 1;
+    } while (end < to);
+}
+
+// The point lists: the line through the points, the dots as bands where
+// they lie close together and as circles elsewhere (thin.h).
 void lists(const picture& pic, const layout& lay, writer& w)
 {
     for (std::size_t i = 0; i < pic.lists.size(); ++i) {
@@ -90,20 +136,41 @@ void lists(const picture& pic, const layout& lay, writer& w)
         const std::string colour = colour_of(i);
         w.open("g", {{"class", "list"}, {"fill", colour}});
         w.element("title", {}, l.label);
-        std::string points;
-        for (const dot& d : l.dots) {
-            if (!points.empty()) {
-                points += ' ';
+        polyline(lay, l.line, 0, l.line.size(), colour, false, w);
+        // A band runs over each stretch of band segments.  The bands were
+        // found in the pixels of the points read so far; in the picture's,
+        // a segment shorter than the band gap between two dots also lies
+        // within the band's margin of them, and joins the bands around it.
+        const auto in_band = [&](std::size_t k) {
+            const dot a = l.line[k - 1].at, b = l.line[k].at;
+            return l.line[k].band || std::hypot(lay.sx(b.h) - lay.sx(a.h), lay.sy(b.v) - lay.sy(a.v)) <
+                                         pic.fineness.band_gap;
+        };
+        for (std::size_t b = 1; b < l.line.size(); ++b) {
+            if (!in_band(b)) {
+                continue;
             }
-            points += num(lay.sx(d.h)) + "," + num(lay.sy(d.v));
+            std::size_t e = b;
+            while (e < l.line.size() && in_band(e)) {
+                ++e;
+            }
+            polyline(lay, l.line, b - 1, e, colour, true, w);
+            b = e;
         }
-        w.element("polyline", {{"points", std::move(points)},
-                               {"fill", "none"},
-                               {"stroke", colour},
-                               {"stroke-width", "2"},
-                               {"stroke-linejoin", "round"}});
-        for (const dot& d : l.dots) {
-            w.element("circle", {{"cx", num(lay.sx(d.h))}, {"cy", num(lay.sy(d.v))}, {"r", "3.2"}});
+        // The circles were kept in the pixels of the points read so far;
+        // in the picture's, a circle within the tolerance of the one
+        // drawn before it adds nothing that shows.
+        bool drawn = false;
+        double px = 0.0, py = 0.0;
+        for (const dot& d : l.circles) {
+            const double x = lay.sx(d.h), y = lay.sy(d.v);
+            if (drawn && std::hypot(x - px, y - py) < pic.fineness.tolerance) {
+                continue;
+            }
+            w.element("circle", {{"cx", num(x)}, {"cy", num(y)}, {"r", dot_radius}});
+            drawn = true;
+            px = x;
+            py = y;
         }
         w.close("g");
     }
@@ -160,7 +227,7 @@ void legend(const picture& pic, const layout& lay, writer& w)
                            {"y2", num(ly)},
                            {"stroke", colour},
                            {"stroke-width", "2"}});
-        w.element("circle", {{"cx", num(lx + 14)}, {"cy", num(ly)}, {"r", "3.2"}, {"fill", colour}});
+        w.element("circle", {{"cx", num(lx + 14)}, {"cy", num(ly)}, {"r", dot_radius}, {"fill", colour}});
         entry(pic.lists[i].label);
     }
     ly += 6.0;

@@ -16,25 +16,6 @@ constexpr double narrowest = 160.0;  // a narrower side gets widened ...
 constexpr double widened = 280.0;    // ... towards this many pixels
 constexpr int max_ticks = 40;
 
-struct bounds {
-    double hmin, hmax, vmin, vmax;
-};
-
-// The lists and hp1 (hp2 only gives the direction and may lie far away).
-bounds bounds_of(const picture& pic)
-{
-    bounds b{pic.hp1.h, pic.hp1.h, pic.hp1.v, pic.hp1.v};
-    for (const auto& l : pic.lists) {
-        for (const auto& d : l.dots) {
-            b.hmin = std::min(b.hmin, d.h);
-            b.hmax = std::max(b.hmax, d.h);
-            b.vmin = std::min(b.vmin, d.v);
-            b.vmax = std::max(b.vmax, d.v);
-        }
-    }
-    return b;
-}
-
 // The extent of the data along one axis.
 struct extent {
     double mid;     // the middle of the points
@@ -215,9 +196,28 @@ void set_tangent(layout& lay, const picture& pic)
 
 }  // namespace
 
+// An axis's scale is long_side / max(dh, dv) or, widened, at most half
+// long_side over its own spread (set_scales: the stretch is at most half
+// the ratio of the spreads), and never widened when equal; the spread
+// drawn is at least the points' spread and at least the least spread that
+// can be drawn there (drawn_spreads).  Both grow with the points.
+scales max_scales(const bounds& box, bool equal)
+{
+    const extent eh = extent_of(box.hmin, box.hmax);
+    const extent ev = extent_of(box.vmin, box.vmax);
+    const double dh = std::max(eh.spread, eh.least);
+    const double dv = std::max(ev.spread, ev.least);
+    if (equal) {
+        const double k = long_side / std::max(dh, dv);
+        return {k, k};
+    }
+    return {long_side / dh, long_side / dv};
+}
+
 std::optional<layout> lay_out(const picture& pic)
 {
-    const bounds b = bounds_of(pic);
+    // The lists and hp1 (hp2 only gives the direction and may lie far away).
+    const bounds& b = pic.box;
     const extent eh = extent_of(b.hmin, b.hmax);
     const extent ev = extent_of(b.vmin, b.vmax);
     if (!std::isfinite(eh.spread) || !std::isfinite(ev.spread)) {

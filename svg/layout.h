@@ -57,6 +57,18 @@ struct layout {
     double sy(double v) const { return top + (vmax - v) * kv; }
 };
 
+// Pixels per drawing unit across (h) and upwards (v).
+struct scales {
+    double h, v;
+};
+
+// The most pixels per drawing unit that each axis gets in the layout of
+// any picture whose points spread at least as far as those in box, with
+// one scale for both axes when equal: points read later only widen the
+// spreads, which lowers the scales.  Pixels measured with these scales are
+// at least as large as the picture's own.
+scales max_scales(const bounds& box, bool equal);
+
 // The layout of pic, or nothing when its points lie so far apart that the
 // frame around them leaves the range of a double.
 std::optional<layout> lay_out(const picture& pic);

@@ -1,6 +1,11 @@
 #include "svg/lists.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 #include "driver/number.h"
+#include "driver/platform.h"
 #include "driver/reader.h"
 
 namespace svg {
@@ -18,7 +23,7 @@ void list_reader::finish()
     if (fault_.empty() && (in_token_ || token_ > 0)) {
         end_line();
     }
-    if (fault_.empty() && dots_.empty()) {
+    if (fault_.empty() && points_ == 0) {
         fault_ = "no \"pt\" line";
     }
 }
@@ -86,7 +91,8 @@ void list_reader::end_line()
         } else if (overflow_) {
             fault_ = at + " has a number beyond the range of a double";
         } else {
-            dots_.push_back({y_, x_});
+            ++points_;
+            put_({y_, x_});
         }
     }
     token_ = 0;
@@ -96,14 +102,26 @@ void list_reader::end_line()
     overflow_ = false;
 }
 
-std::string read_list(const std::string& path, std::vector<dot>& dots)
+std::string open_fault(const std::string& path)
 {
-    list_reader reader;
+    // read_file() refuses a directory before it tries to open it.
+    int err = errno;
+    std::error_code ec;
+    if (std::filesystem::is_directory(driver::file_path(path.c_str()), ec)) {
+        err = EISDIR;
+    }
+    return "cannot open " + path + ": " + driver::error_reason(err);
+}
+
+std::string read_list(const std::string& path, const std::function<void(dot)>& put)
+{
+    list_reader reader(put);
     std::string why;
+    errno = 0;
     const driver::read_status status = driver::read_file(
         path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why);
     if (status == driver::read_status::cannot_open) {
-        return "cannot open " + path;
+        return open_fault(path);
     }
     if (status == driver::read_status::read_error) {
         return "cannot read " + path + ": " + why;
@@ -112,7 +130,6 @@ std::string read_list(const std::string& path, std::vector<dot>& dots)
     if (!reader.fault().empty()) {
         return path + ": " + reader.fault();
     }
-    dots = std::move(reader.dots());
     return "";
 }
 

@@ -1,13 +1,15 @@
 // Reading point lists: files of lines "pt Y X", such as the tool's
-// temp.txt.  Memory stays bounded by the number of points, whatever the
-// length of a line: a line is only looked at up to its first three tokens.
+// temp.txt.  The points are handed on as they are read, and memory stays
+// small whatever the length of a line: a line is only looked at up to its
+// first three tokens.
 #ifndef CLOTHOID_SVG_LISTS_H
 #define CLOTHOID_SVG_LISTS_H
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "svg/picture.h"
 
@@ -16,9 +18,11 @@ namespace svg {
 // Takes the bytes of a point list as they come, in any chunks.  Lines end
 // at a line feed; tokens are runs of characters other than space, \t, \v,
 // \f and \r.  A line whose first token is "pt" gives a point from its next
-// two tokens, read as numbers; other lines are skipped.
+// two tokens, read as numbers, and handed to put; other lines are skipped.
 class list_reader {
 public:
+    explicit list_reader(std::function<void(dot)> put) : put_(std::move(put)) {}
+
     // The longest number token taken.
     static constexpr std::size_t token_max = 1000;
 
@@ -31,14 +35,14 @@ public:
 
     // The fault found, "" when none; finish() finds a list without points.
     const std::string& fault() const { return fault_; }
-    std::vector<dot>& dots() { return dots_; }
 
 private:
     void put(char c);
     void end_token();
     void end_line();
 
-    std::vector<dot> dots_;
+    std::function<void(dot)> put_;
+    std::uint64_t points_ = 0;
     std::string fault_;
     std::uint64_t line_ = 1;
     int token_ = 0;          // tokens ended on this line
@@ -52,9 +56,13 @@ private:
     double x_ = 0.0;
 };
 
-// Reads the point list in the file path (not a directory) into dots.
-// Returns "" or a message naming the file and the fault.
-std::string read_list(const std::string& path, std::vector<dot>& dots);
+// Reads the point list in the file path (not a directory), handing each
+// point to put.  Returns "" or a message naming the file and the fault.
+std::string read_list(const std::string& path, const std::function<void(dot)>& put);
+
+// "cannot open PATH: reason", for a file that read_file() could not open;
+// call it at once, before anything else can change errno.
+std::string open_fault(const std::string& path);
 
 }  // namespace svg
 

@@ -3,10 +3,12 @@
 // sees: the first number of each line (y) across, to the right, and the
 // second (x) upwards.  The start point hp1 is a ring, the direction of the
 // initial tangent (from hp1 towards hp2) an arrow, every point a dot, and
-// every point list one polyline.
+// every point list one line.
 //
-// The parts: lists.h reads the point lists, layout.h places everything,
-// draw.h writes the SVG through writer.h, text.h makes any text fit for it.
+// The parts: lists.h reads the point lists, thin.h leaves out what no
+// pixel shows as they are read, layout.h places everything, draw.h writes
+// the SVG through writer.h into output.h's file, text.h makes any text fit
+// for it.
 
 #include <cstdio>
 #include <filesystem>
@@ -17,32 +19,19 @@
 
 #include "driver/platform.h"
 #include "driver/reader.h"
+#include "driver/version.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
 #include "svg/lists.h"
+#include "svg/output.h"
 #include "svg/picture.h"
+#include "svg/thin.h"
+#include "svg/usage.h"
 #include "svg/writer.h"
 
 namespace {
 
-const char* const usage_text =
-    "usage: clothoid-svg [-o OUT.svg] [-t TITLE] [--equal] [--] REFFILE [-l LABEL] LIST[=LABEL]...\n"
-    "\n"
-    "Draws the point lists LIST (files of lines \"pt Y X\", such as temp.txt)\n"
-    "and the reference-point file REFFILE (lines \"hp1 Y X\" and \"hp2 Y X\") as\n"
-    "SVG, on standard output or into OUT.svg.  The first number of each line\n"
-    "runs across to the right, the second upwards, as in the CAD drawing.\n"
-    "Each list is labelled with its file name, or with the LABEL of -l LABEL\n"
-    "before it, or with the text after the last = of LIST=LABEL when no file\n"
-    "of the whole name LIST=LABEL exists.\n"
-    "\n"
-    "  -o OUT.svg  write the picture into OUT.svg\n"
-    "  -t TITLE    a title above the picture\n"
-    "  -l LABEL    the label of the next point list (its name is taken whole)\n"
-    "  --equal     the same scale across and upwards, however narrow the\n"
-    "              picture gets; without it a narrow picture is widened and\n"
-    "              the picture says by how much\n"
-    "  --          the end of the options\n";
+const char* const usage_text = CLOTHOID_SVG_USAGE;
 
 void complain(const std::string& text)
 {
@@ -65,7 +54,9 @@ struct options {
     std::string out_path;  // "" for standard output
     std::string title;
     bool equal = false;
+    bool every_point = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> files;  // the reference-point file, then the lists
     std::vector<std::optional<std::string>> labels;  // of -l, for each file
 };
@@ -94,8 +85,13 @@ std::string parse(int argc, char** argv, options& opt)
         } else if (a == "-h" || a == "--help") {
             opt.help = true;
             return "";
+        } else if (a == "--version") {
+            opt.version = true;
+            return "";
         } else if (a == "--equal") {
             opt.equal = true;
+        } else if (a == "--every-point") {
+            opt.every_point = true;
         } else if (a == "-o" || a == "-t" || a == "-l") {
             if (i + 1 >= argc) {
                 return "option " + a + " needs a value";
@@ -152,7 +148,7 @@ bool read_files(const options& opt, svg::picture& pic)
     std::string why;
     const driver::read_status read = driver::read_ref_file(ref.c_str(), reader, &why);
     if (read != driver::read_status::ok) {
-        complain(read == driver::read_status::read_error ? "cannot read " + ref + ": " + why : "cannot open " + ref);
+        complain(read == driver::read_status::read_error ? "cannot read " + ref + ": " + why : svg::open_fault(ref));
         return false;
     }
     if (!hp_usable(ref, "hp1", reader.hp1()) || !hp_usable(ref, "hp2", reader.hp2())) {
@@ -160,14 +156,20 @@ bool read_files(const options& opt, svg::picture& pic)
     }
     pic.hp1 = {reader.hp1().y, reader.hp1().x};
     pic.hp2 = {reader.hp2().y, reader.hp2().x};
+    pic.box = svg::bounds(pic.hp1);
     for (std::size_t i = 1; i < opt.files.size(); ++i) {
         const list_arg arg = list_of(opt.files[i], opt.labels[i]);
-        svg::point_list l{arg.label, {}};
-        const std::string fault = svg::read_list(arg.path, l.dots);
+        svg::point_list l{arg.label, {}, {}};
+        svg::thinner thin(l, pic);
+        const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
+            pic.box.add(d);
+            thin.add(d);
+        });
         if (!fault.empty()) {
             complain(fault);
             return false;
         }
+        thin.finish();
         pic.lists.push_back(std::move(l));
     }
     return true;
@@ -176,28 +178,19 @@ bool read_files(const options& opt, svg::picture& pic)
 // Writes the picture onto standard output or into out_path.
 bool write(const svg::picture& pic, const svg::layout& lay, const std::string& out_path)
 {
-    const bool to_stdout = out_path.empty();
-    const std::string name = to_stdout ? "standard output" : out_path;
-    std::FILE* out = to_stdout ? stdout : driver::open_file(out_path.c_str(), "wb");
-    if (out == nullptr) {
-        complain("cannot write " + name);
+    svg::output_file out(out_path);
+    if (!out.open()) {
+        complain(out.fault());
         return false;
     }
-    svg::writer w(out);
+    svg::writer w(out.stream());
     svg::draw(pic, lay, w);
-    bool ok = w.finish();
-    if (!to_stdout) {
-        ok = std::fclose(out) == 0 && ok;
+    w.finish();
+    if (!out.finish(w.fault())) {
+        complain(out.fault());
+        return false;
     }
-    if (!ok) {
-        complain("cannot write " + name);
-        if (!to_stdout) {
-            // What was written is no picture: a cut-off SVG is not left behind.
-            std::error_code ec;
-            std::filesystem::remove(driver::file_path(out_path.c_str()), ec);
-        }
-    }
-    return ok;
+    return true;
 }
 
 int svg_main(int argc, char** argv)
@@ -207,9 +200,10 @@ int svg_main(int argc, char** argv)
     driver::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
-    if (opt.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
+    if (opt.help || opt.version) {
+        // Succeeds only if the text reaches its reader.
+        std::fputs(opt.help ? usage_text : CLOTHOID_VERSION_TEXT("clothoid-svg"), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!fault.empty()) {
         return usage_fault(fault);
@@ -217,6 +211,7 @@ int svg_main(int argc, char** argv)
     svg::picture pic;
     pic.title = opt.title;
     pic.equal = opt.equal;
+    pic.fineness = opt.every_point ? svg::every_point : svg::fine_detail;
     if (!read_files(opt, pic)) {
         return 1;
     }

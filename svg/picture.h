@@ -2,6 +2,8 @@
 #ifndef CLOTHOID_SVG_PICTURE_H
 #define CLOTHOID_SVG_PICTURE_H
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,54 @@ struct dot {
     double v;
 };
 
+// The smallest box around the points seen so far.
+struct bounds {
+    double hmin, hmax, vmin, vmax;
+
+    explicit bounds(dot d) : hmin(d.h), hmax(d.h), vmin(d.v), vmax(d.v) {}
+    void add(dot d)
+    {
+        hmin = std::min(hmin, d.h);
+        hmax = std::max(hmax, d.h);
+        vmin = std::min(vmin, d.v);
+        vmax = std::max(vmax, d.v);
+    }
+};
+
+// How finely the point lists are drawn (svg/thin.h).
+struct detail {
+    double tolerance;  // pixels a left-out point may lie off the line; 0 keeps every point
+    double band_gap;   // points closer than this many pixels draw as a band; 0: never
+};
+
+// A tenth of a pixel, and bands where the dots overlap to within 0.04.
+inline constexpr detail fine_detail{0.1, 1.0};
+// Every point a vertex and a circle.
+inline constexpr detail every_point{0.0, 0.0};
+
+// A corner of the drawn line of a point list.
+struct vertex {
+    dot at;
+    bool band;  // the points from the previous vertex to this one lie so
+                // close together that their dots draw as one band
+};
+
+// A point list as it is drawn (svg/thin.h leaves out what no pixel shows):
+// the line through its points, and the dots of its points, drawn as bands
+// along the line where they lie close together and as circles elsewhere.
 struct point_list {
     std::string label;
-    std::vector<dot> dots;
+    std::vector<vertex> line;   // the first and the last point among them
+    std::vector<dot> circles;   // the points whose dots are drawn one by one
 };
 
 struct picture {
     std::string title;
     bool equal = false;  // the same scale across and upwards, never widened
+    detail fineness = fine_detail;
     dot hp1{};           // the start point
     dot hp2{};           // a point on the initial tangent
+    bounds box{{0, 0}};  // around hp1 and every point of every list
     std::vector<point_list> lists;
 };
 

@@ -1,5 +1,8 @@
 #include "svg/writer.h"
 
+#include <cerrno>
+
+#include "driver/platform.h"
 #include "svg/text.h"
 
 namespace svg {
@@ -52,9 +55,12 @@ bool writer::finish()
 {
     if (out_ != nullptr) {
         hand_on();
-        ok_ = std::fflush(out_) == 0 && ok_;
+        errno = 0;
+        if (fault_.empty() && std::fflush(out_) != 0) {
+            failed();
+        }
     }
-    return ok_;
+    return fault_.empty();
 }
 
 void writer::start_tag(std::string_view name, std::initializer_list<attr> attrs)
@@ -81,10 +87,20 @@ void writer::spill()
 // Writes the text kept so far; after a failed write the rest is dropped.
 void writer::hand_on()
 {
-    if (ok_ && !buf_.empty()) {
-        ok_ = std::fwrite(buf_.data(), 1, buf_.size(), out_) == buf_.size();
+    if (fault_.empty() && !buf_.empty()) {
+        errno = 0;
+        if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
+            failed();
+        }
     }
     buf_.clear();
+}
+
+// Keeps the reason for the write that just failed, taken at once (on
+// Windows it may come from GetLastError, which later calls overwrite).
+void writer::failed()
+{
+    fault_ = driver::error_reason(errno != 0 ? errno : EIO);
 }
 
 }  // namespace svg

@@ -33,16 +33,19 @@ public:
 
     // Writes what is left; false when any write failed.
     bool finish();
+    // The system's reason for the first write that failed, "" when none did.
+    const std::string& fault() const { return fault_; }
     const std::string& text() const { return buf_; }
 
 private:
     void start_tag(std::string_view name, std::initializer_list<attr> attrs);
     void spill();
     void hand_on();
+    void failed();
 
     std::FILE* out_;
     std::string buf_;
-    bool ok_ = true;
+    std::string fault_;
 };
 
 }  // namespace svg

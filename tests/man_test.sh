@@ -1,32 +1,23 @@
 #!/usr/bin/env bash
-# The manual page renders without warnings, has the usual sections, and
-# names every argument of the usage text and every exit status of the tool;
-# the tool prints the usage text of driver/usage.txt as it stands, and the
-# README's argument table has a row for each of its arguments.
+# The manual pages of both programs render without warnings, have the usual
+# sections, and name every argument and option of their usage text and
+# every exit status; each program prints its usage text as its file holds
+# it, and its version with the copyright line of LICENSE, the version of
+# the newest entry of CHANGELOG.md.  For the tool, the README's argument
+# table has a row for each argument and the page's worked example is what
+# it writes; for clothoid-svg, the page's example runs as it stands.
 #
-#   man_test.sh PAGE CLOTHOID RUN_H REFFILE [RUNNER...]
+#   man_test.sh SOURCE_DIR CLOTHOID CLOTHOID_SVG [RUNNER...]
 #
-# PAGE is man/clothoid.1 of the source tree (driver/usage.txt and README.md
-# are found beside man/), CLOTHOID the built tool, RUN_H the header that
-# defines the exit statuses, REFFILE the worked example's reference-point
-# file; RUNNER, if given, the command that runs the tool (wine, for the
+# SOURCE_DIR is the source tree (man/, driver/usage.txt, svg/usage.txt,
+# driver/run.h with the tool's exit statuses, README.md, LICENSE,
+# CHANGELOG.md, examples/ref.txt); CLOTHOID and CLOTHOID_SVG the built
+# programs; RUNNER, if given, the command that runs them (wine, for the
 # Windows build, whose standard output and error are text streams: their
 # carriage returns are dropped).
 set -uo pipefail
-page=$(realpath "$1") tool=$(realpath "$2") run_h=$(realpath "$3") ref=$(realpath "$4")
-runner=("${@:5}")
-
-# The tool with its arguments and its status; standard output and error
-# without CR.
-clothoid() {
-  local rc=0
-  "${runner[@]}" "$tool" "$@" >"$scratch/raw.out" 2>"$scratch/raw.err" || rc=$?
-  tr -d '\r' <"$scratch/raw.out"
-  tr -d '\r' <"$scratch/raw.err" >&2
-  return $rc
-}
-root=$(dirname "$(dirname "$page")")
-usage_txt=$root/driver/usage.txt readme=$root/README.md
+src=$(realpath "$1") tool=$(realpath "$2") svg=$(realpath "$3")
+runner=("${@:4}")
 
 if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
   echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
@@ -39,90 +30,199 @@ fail() {
   fails=$((fails + 1))
 }
 
-# Renders the page as plain text; warnings go to the file named $1.
-render() {
-  if command -v man >/dev/null; then
-    MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$page" 2>"$1" | col -bx
-  else
-    groff -man -ww -Tutf8 "$page" 2>"$1" | col -bx
-  fi
-}
-
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# No warnings, from man or from groff in either output form.
-text=$(LC_ALL=C.UTF-8 render "$scratch/warn")
-[ -s "$scratch/warn" ] && fail "man reports: $(cat "$scratch/warn")"
-if command -v groff >/dev/null; then
-  for dev in utf8 ascii; do
-    w=$(groff -man -ww -z -T$dev "$page" 2>&1)
-    [ -n "$w" ] && fail "groff -T$dev reports: $w"
-  done
-fi
-[ -n "$text" ] || fail "the page renders as nothing"
+# A program with its arguments, run as the target runs it, and its status;
+# standard output and error without CR.
+run() {
+  local rc=0
+  "${runner[@]}" "$@" >"$scratch/raw.out" 2>"$scratch/raw.err" || rc=$?
+  tr -d '\r' <"$scratch/raw.out"
+  tr -d '\r' <"$scratch/raw.err" >&2
+  return $rc
+}
 
-# The text of one section: from its heading to the next heading.
+# --- The release: LICENSE, CHANGELOG.md and --version agree ------------------
+copyright=$(grep -m1 '^Copyright (c) [0-9]' "$src/LICENSE")
+[ -n "$copyright" ] || fail "LICENSE has no line \"Copyright (c) YEAR ...\""
+head -n 1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT License"
+grep -q 'the clothoid authors$' <<<"$copyright" || fail "the copyright of LICENSE is not that of the clothoid authors: $copyright"
+newest=$(sed -nE 's/^## \[([0-9][^]]*)\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$/\1/p' "$src/CHANGELOG.md" | head -n 1)
+[ -n "$newest" ] || fail "CHANGELOG.md has no entry \"## [VERSION] - YYYY-MM-DD\""
+
+# Checks the --version of the program $1, named $2: its name and the
+# version of CHANGELOG.md, then the copyright line and the licence.
+check_version() {
+  local out
+  out=$(run "$1" --version) || fail "$2 --version ends with status $?"
+  [ "$(sed -n 1p <<<"$out")" = "$2 $newest" ] ||
+    fail "$2 --version says \"$(sed -n 1p <<<"$out")\", CHANGELOG.md's newest entry is $newest"
+  [ "$(sed -n 2p <<<"$out")" = "$copyright; released under the MIT License." ] ||
+    fail "the second line of $2 --version is not the copyright line of LICENSE with the licence: $(sed -n 2p <<<"$out")"
+  [ "$(wc -l <<<"$out")" = 2 ] || fail "$2 --version prints $(wc -l <<<"$out") lines, not 2"
+}
+check_version "$tool" clothoid
+check_version "$svg" clothoid-svg
+
+# --- Both pages -------------------------------------------------------------
+# Renders the page $1 as plain text; warnings go to the file named $2.
+render() {
+  if command -v man >/dev/null; then
+    MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$1" 2>"$2" | col -bx
+  else
+    groff -man -ww -Tutf8 "$1" 2>"$2" | col -bx
+  fi
+}
+
+# The text of the section $1 of the rendered page in $text: from its
+# heading to the next heading.
 section() {
   awk -v s="$1" '/^[A-Z]/ { on = ($0 == s); next } on' <<<"$text"
 }
 
-for s in NAME SYNOPSIS DESCRIPTION ARGUMENTS FILES "EXIT STATUS" EXAMPLES ACCURACY; do
-  grep -qx "$s" <<<"$text" || fail "no section $s"
+# Whether $1 is a term (a tagged paragraph's tag, alone or in a list
+# such as "L1, L2" or "-o OUT.svg") of the section text on standard input.
+is_term() {
+  local re
+  re=$(sed 's/[.[\*^$]/\\&/g' <<<"$1")
+  grep -qE -- "^ {7}([^ ].*[ ,])?$re(,|\$| )"
+}
+
+# The arguments and options of the synopsis lines of a usage text: the
+# upper-case words (OUT.svg whole) and the options.
+usage_args() {
+  sed -n '/^usage:/,/^$/p' "$1" | grep -oE -- '(^|[ [|])--?[a-z]+(-[a-z]+)*|[A-Z][A-Z0-9]*(\.[a-z]+)?' |
+    sed 's/^[ [|]//' | sort -u
+}
+
+# Checks the page $1 of the program $2, named $3, with the usage text $4;
+# leaves the rendered page in $text and the usage's arguments in $args.
+check_page() {
+  local page=$1 program=$2 name=$3 usage_txt=$4 s a terms
+  text=$(LC_ALL=C.UTF-8 render "$page" "$scratch/warn")
+  [ -s "$scratch/warn" ] && fail "man reports on $name.1: $(cat "$scratch/warn")"
+  if command -v groff >/dev/null; then
+    for dev in utf8 ascii; do
+      w=$(groff -man -ww -z -T$dev "$page" 2>&1)
+      [ -n "$w" ] && fail "groff -T$dev reports on $name.1: $w"
+    done
+  fi
+  [ -n "$text" ] || fail "$name.1 renders as nothing"
+  for s in NAME SYNOPSIS DESCRIPTION ARGUMENTS "EXIT STATUS" EXAMPLES COPYRIGHT "SEE ALSO"; do
+    grep -qx "$s" <<<"$text" || fail "$name.1 has no section $s"
+  done
+
+  # The program prints its usage text byte for byte.
+  tr -d '\r' <"$usage_txt" >"$scratch/usage"
+  run "$program" --help >"$scratch/help" || fail "$name --help ends with status $?"
+  cmp -s "$scratch/usage" "$scratch/help" ||
+    fail "$name --help differs from $usage_txt: $(diff "$scratch/usage" "$scratch/help")"
+
+  # Every argument and option of the usage text is a term of ARGUMENTS or
+  # OPTIONS.
+  args=$(usage_args "$scratch/usage")
+  [ -n "$args" ] || fail "no arguments found in $usage_txt"
+  terms=$(section ARGUMENTS; section OPTIONS)
+  for a in $args; do
+    is_term "$a" <<<"$terms" || fail "$a of $name's usage is not a term of ARGUMENTS or OPTIONS of $name.1"
+  done
+
+  # The footer names the version; COPYRIGHT the copyright line and the
+  # licence.
+  tail -n 1 <<<"$text" | grep -qF "clothoid $newest" || fail "the footer of $name.1 does not name clothoid $newest"
+  terms=$(section COPYRIGHT | tr -s ' \n' '  ')
+  grep -qF "$copyright" <<<"$terms" || fail "COPYRIGHT of $name.1 lacks \"$copyright\""
+  grep -qF "MIT License" <<<"$terms" || fail "COPYRIGHT of $name.1 does not name the MIT License"
+}
+
+# --- clothoid ---------------------------------------------------------------
+check_page "$src/man/clothoid.1" "$tool" clothoid "$src/driver/usage.txt"
+tool_args=$args
+section "SEE ALSO" | grep -qF "clothoid-svg(1)" || fail "SEE ALSO of clothoid.1 does not name clothoid-svg(1)"
+for s in FILES ACCURACY DIAGNOSTICS; do
+  grep -qx "$s" <<<"$text" || fail "clothoid.1 has no section $s"
 done
 
-# The tool prints driver/usage.txt byte for byte: for --help on standard
-# output, after too few arguments on standard error below the message.
-tr -d '\r' <"$usage_txt" >"$scratch/usage"
-clothoid --help >"$scratch/help" || fail "clothoid --help ends with status $?"
-cmp -s "$scratch/usage" "$scratch/help" || fail "clothoid --help differs from $usage_txt: $(diff "$scratch/usage" "$scratch/help")"
-clothoid a b 2>"$scratch/short" >/dev/null
+# After too few arguments the usage text follows the message on standard
+# error.
+run "$tool" a b 2>"$scratch/short" >/dev/null
 tail -n +2 "$scratch/short" | cmp -s "$scratch/usage" - ||
-  fail "the usage text after too few arguments differs from $usage_txt: $(tail -n +2 "$scratch/short" | diff "$scratch/usage" -)"
+  fail "the usage text after too few arguments differs from driver/usage.txt: $(tail -n +2 "$scratch/short" | diff "$scratch/usage" -)"
 
-# Every argument of the usage text is a term of ARGUMENTS and the first cell
-# of a row of the README's argument table: the upper-case words and the
-# options of the usage lines (the options have no row in the table).
-usage=$(sed -n '/^usage:/,/^$/p' "$scratch/usage")
-args=$(grep -oE -- '--[a-z]+|\b[A-Z][A-Z0-9]*\b' <<<"$usage" | sort -u)
-[ -n "$args" ] || fail "no arguments found in the usage text"
-arguments=$(section ARGUMENTS)
-for a in $args; do
-  grep -qE -- "^ {7}([^ ].*[ ,])?$a(,|\$| )" <<<"$arguments" || fail "argument $a is not a term of ARGUMENTS"
+# Every argument of the usage text is the first cell of a row of the
+# README's argument table (the options have no row there).
+for a in $tool_args; do
   case $a in
-    --*) ;;
-    *) grep -qF -- "| \`$a\` |" "$readme" || fail "argument $a has no row in the argument table of README.md" ;;
+    -*) ;;
+    *) grep -qF -- "| \`$a\` |" "$src/README.md" || fail "argument $a has no row in the argument table of README.md" ;;
   esac
 done
 
 # Every exit status the tool defines is a term of EXIT STATUS.
-statuses=$(sed -nE 's/.*status_[a-z_]+ = ([0-9]+);.*/\1/p' "$run_h" | sort -u)
-[ -n "$statuses" ] || fail "no exit statuses found in $run_h"
-exits=$(section "EXIT STATUS")
+statuses=$(sed -nE 's/.*status_[a-z_]+ = ([0-9]+);.*/\1/p' "$src/driver/run.h" | sort -u)
+[ -n "$statuses" ] || fail "no exit statuses found in driver/run.h"
 for n in $statuses; do
-  grep -qE "^ {7}$n( |\$)" <<<"$exits" || fail "exit status $n is not a term of EXIT STATUS"
+  section "EXIT STATUS" | is_term "$n" || fail "exit status $n is not a term of EXIT STATUS of clothoid.1"
 done
 
 # Both file formats are terms of FILES.
-files=$(section FILES)
 for f in REFFILE temp.txt; do
-  grep -qE "^ {7}$f\$" <<<"$files" || fail "$f is not a term of FILES"
+  section FILES | grep -qE "^ {7}$f\$" || fail "$f is not a term of FILES of clothoid.1"
 done
 
-# The version in the footer is the tool's.
-version=$(clothoid --version)
-tail -n 1 <<<"$text" | grep -qF "$version" || fail "the footer does not name $version"
-
 # The worked example of EXAMPLES is what the tool writes.
-(cd "$scratch" && cp "$ref" ref.txt && clothoid ref.txt 100 0 50 10 1) || fail "the worked example does not run"
+mkdir "$scratch/tool"
+(cd "$scratch/tool" && cp "$src/examples/ref.txt" ref.txt && run "$tool" ref.txt 100 0 50 10 1) || fail "the worked example does not run"
 examples=$(section EXAMPLES)
 while IFS= read -r line; do
   line=${line%$'\r'}
-  grep -qF -- "$line" <<<"$examples" || fail "EXAMPLES lacks the line: $line"
-done <"$scratch/temp.txt"
+  grep -qF -- "$line" <<<"$examples" || fail "EXAMPLES of clothoid.1 lacks the line: $line"
+done <"$scratch/tool/temp.txt"
+
+# --- clothoid-svg -----------------------------------------------------------
+check_page "$src/man/clothoid-svg.1" "$svg" clothoid-svg "$src/svg/usage.txt"
+svg_args=$args
+section "SEE ALSO" | grep -qF "clothoid(1)" || fail "SEE ALSO of clothoid-svg.1 does not name clothoid(1)"
+section FILES | is_term LIST || fail "the point list LIST is not a term of FILES of clothoid-svg.1"
+
+# A fault of the command line: the message, then the usage text, on
+# standard error.
+run "$svg" --no-such-option 2>"$scratch/fault" >/dev/null
+tail -n +2 "$scratch/fault" | cmp -s "$scratch/usage" - ||
+  fail "the usage text after a wrong option differs from svg/usage.txt: $(tail -n +2 "$scratch/fault" | diff "$scratch/usage" -)"
+
+# The commands of EXAMPLES run as they stand, in a folder with the worked
+# example's ref.txt, and draw the picture they name.
+mkdir "$scratch/svg" "$scratch/bin"
+# The commands name the programs: on PATH as links, or as scripts that
+# start them with the runner.
+for p in clothoid:"$tool" clothoid-svg:"$svg"; do
+  if [ ${#runner[@]} -eq 0 ]; then
+    ln -s "${p#*:}" "$scratch/bin/${p%%:*}"
+  else
+    printf '#!/bin/sh\nexec %s %q "$@"\n' "$(printf '%q ' "${runner[@]}")" "${p#*:}" >"$scratch/bin/${p%%:*}"
+    chmod +x "$scratch/bin/${p%%:*}"
+  fi
+done
+cp "$src/examples/ref.txt" "$scratch/svg/"
+commands=$(section EXAMPLES | sed -n 's/^ \{10,\}\(clothoid\)/\1/p')
+[ -n "$commands" ] || fail "EXAMPLES of clothoid-svg.1 shows no command"
+(cd "$scratch/svg" && PATH=$scratch/bin:$PATH && set -e && eval "$commands") ||
+  fail "the commands of EXAMPLES of clothoid-svg.1 fail: $commands"
+[ -s "$scratch/svg/picture.svg" ] && grep -q '<polyline' "$scratch/svg/picture.svg" ||
+  fail "the commands of EXAMPLES of clothoid-svg.1 draw no picture.svg"
+
+# The exit statuses of clothoid-svg, as runs give them, are the terms of
+# EXIT STATUS: 0 for a picture, 1 for a missing list.
+(cd "$scratch/svg" && run "$svg" ref.txt missing.txt >/dev/null 2>&1)
+missing=$?
+page_statuses=$(section "EXIT STATUS" | sed -nE 's/^ {7}([0-9]+)( .*)?$/\1/p' | tr '\n' ' ')
+[ "$page_statuses" = "0 $missing " ] || fail "EXIT STATUS of clothoid-svg.1 lists $page_statuses, the runs give 0 and $missing"
 
 if [ "$fails" -gt 0 ]; then
   echo "$fails check(s) failed"
   exit 1
 fi
-echo "the manual page names: $(echo $args) and exit statuses $(echo $statuses)"
+echo "clothoid.1 names: $(echo $tool_args) and exit statuses $(echo $statuses);" \
+  "clothoid-svg.1 names: $(echo $svg_args); version $newest"

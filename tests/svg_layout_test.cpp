@@ -14,6 +14,7 @@
 #include "svg/text.h"
 #include "svg/writer.h"
 #include "feed.h"
+#include "svg_picture_of.h"
 
 namespace {
 
@@ -81,14 +82,15 @@ class list_reads : public testing::TestWithParam<list_case> {};
 TEST_P(list_reads, whole_and_bytewise_alike)
 {
     for (const bool bytewise : {false, true}) {
-        svg::list_reader r;
+        std::vector<svg::dot> dots;
+        svg::list_reader r([&dots](svg::dot d) { dots.push_back(d); });
         read_all(r, GetParam().bytes, bytewise);
         EXPECT_EQ(r.fault(), GetParam().fault) << (bytewise ? "bytewise" : "whole");
         if (GetParam().fault.empty()) {
-            ASSERT_EQ(r.dots().size(), GetParam().dots.size());
-            for (std::size_t i = 0; i < r.dots().size(); ++i) {
-                EXPECT_EQ(r.dots()[i].h, GetParam().dots[i].h);
-                EXPECT_EQ(r.dots()[i].v, GetParam().dots[i].v);
+            ASSERT_EQ(dots.size(), GetParam().dots.size());
+            for (std::size_t i = 0; i < dots.size(); ++i) {
+                EXPECT_EQ(dots[i].h, GetParam().dots[i].h);
+                EXPECT_EQ(dots[i].v, GetParam().dots[i].v);
             }
         }
     }
@@ -166,16 +168,6 @@ struct layout_case {
     bool equal;
 };
 
-svg::picture picture_of(const layout_case& c)
-{
-    svg::picture pic;
-    pic.hp1 = c.hp1;
-    pic.hp2 = c.hp2;
-    pic.equal = c.equal;
-    pic.lists.push_back({"a", c.dots});
-    return pic;
-}
-
 // Ticks lie inside the frame, in order, at least a pixel apart, each label
 // distinct from its neighbour and naming the value at its position.
 void expect_ticks(const svg::layout& lay, bool across)
@@ -205,7 +197,8 @@ class lays_out : public testing::TestWithParam<layout_case> {};
 // and a spread of one last-bit step forty identical tick labels.
 TEST_P(lays_out, with_finite_numbers_and_truthful_distinct_ticks)
 {
-    const svg::picture pic = picture_of(GetParam());
+    const layout_case& c = GetParam();
+    const svg::picture pic = picture_of(c.hp1, c.hp2, c.dots, c.equal);
     const auto lay = svg::lay_out(pic);
     ASSERT_TRUE(lay.has_value());
     for (const double v : {lay->kh, lay->kv, lay->pw, lay->ph, lay->width, lay->height, lay->th, lay->tv,
@@ -257,10 +250,8 @@ TEST(lay_out, refuses_a_frame_beyond_double_range)
 {
     const std::vector<svg::dot> cases[] = {{{-1e308, 0}, {1e308, 0}}, {{0, -big}, {0, 0}}, {{big, 0}, {0, 0}}};
     for (const auto& dots : cases) {
-        svg::picture pic;
-        pic.hp2 = {1, 1};
-        pic.lists.push_back({"a", dots});
-        EXPECT_FALSE(svg::lay_out(pic).has_value()) << dots[0].h << " " << dots[0].v;
+        EXPECT_FALSE(svg::lay_out(picture_of({0, 0}, {1, 1}, dots, false)).has_value())
+            << dots[0].h << " " << dots[0].v;
     }
 }
 

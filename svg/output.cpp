@@ -1,0 +1,170 @@
+#include "svg/output.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "driver/platform.h"
+
+namespace svg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links followed before a name counts as a loop, as the systems do.
+constexpr int max_links = 40;
+// New files tried beside the target (NAME.new, NAME.new1, ...) before
+// giving up: each that exists belongs to someone else.
+constexpr int max_fresh = 100;
+
+// The name as the platform functions take it (UTF-8 on Windows).
+std::string name_of(const fs::path& p)
+{
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+}  // namespace
+
+output_file::output_file(std::string path) : path_(std::move(path)) {}
+
+output_file::~output_file()
+{
+    if (out_ != nullptr && out_ != stdout) {
+        std::fclose(out_);
+    }
+    drop_new();
+}
+
+bool output_file::open()
+{
+    if (path_.empty()) {
+        out_ = stdout;
+        return true;
+    }
+    // What the name stands for, as the system follows its links (also
+    // /dev/stdout and /proc/self/fd/N, whose links name no file).
+    std::error_code ec;
+    const fs::path given = driver::file_path(path_.c_str());
+    const fs::file_status st = fs::status(given, ec);
+    if (ec && st.type() != fs::file_type::not_found) {
+        return fail(ec.message());
+    }
+    if (fs::is_directory(st)) {
+        return fail(EISDIR);
+    }
+    if (st.type() != fs::file_type::not_found && !fs::is_regular_file(st)) {
+        return write_directly();
+    }
+    // A file, or none yet: the name the links on the way end at.
+    fs::path p = given;
+    for (int i = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++i) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) {
+            return fail(ec.message());
+        }
+        if (i == max_links) {
+            return fail(ELOOP);
+        }
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    if (fs::is_regular_file(st) && !fs::is_regular_file(fs::status(p, ec))) {
+        return write_directly();  // a link the system resolves but names no file
+    }
+    target_ = name_of(p);
+    if (fs::is_regular_file(st)) {
+        // Replaced only where it could have been written.
+        std::FILE* old = driver::open_file(target_.c_str(), "r+b");
+        if (old == nullptr) {
+            return fail(errno);
+        }
+        std::fclose(old);
+    }
+    for (int i = 0; i < max_fresh && out_ == nullptr; ++i) {
+        const std::string name = target_ + ".new" + (i > 0 ? std::to_string(i) : "");
+        errno = 0;
+        out_ = driver::create_new(name.c_str());
+        if (out_ != nullptr) {
+            fresh_ = name;
+        } else if (errno != EEXIST) {
+            return fail(errno);
+        }
+    }
+    if (out_ == nullptr) {
+        return fail(EEXIST);
+    }
+    if (fs::is_regular_file(st)) {
+        fs::permissions(driver::file_path(fresh_.c_str()), st.permissions(), ec);
+    }
+    return true;
+}
+
+bool output_file::write_directly()
+{
+    out_ = driver::open_file(path_.c_str(), "wb");
+    return out_ != nullptr || fail(errno);
+}
+
+bool output_file::finish(const std::string& write_fault)
+{
+    if (out_ == stdout) {
+        out_ = nullptr;
+        if (!write_fault.empty()) {
+            return fail(write_fault);
+        }
+        return std::fflush(stdout) == 0 || fail(errno);
+    }
+    std::FILE* out = std::exchange(out_, nullptr);
+    if (!write_fault.empty()) {
+        std::fclose(out);
+        drop_new();
+        return fail(write_fault);
+    }
+    if (fresh_.empty()) {
+        return std::fclose(out) == 0 || fail(errno);
+    }
+    errno = 0;
+    if (!driver::sync_file(out)) {
+        const int err = errno;
+        std::fclose(out);
+        drop_new();
+        return fail(err);
+    }
+    if (std::fclose(out) != 0) {
+        const int err = errno;
+        drop_new();
+        return fail(err);
+    }
+    const std::string reason = driver::replace_file(fresh_.c_str(), target_.c_str());
+    if (!reason.empty()) {
+        drop_new();
+        return fail(reason);
+    }
+    fresh_.clear();
+    return true;
+}
+
+bool output_file::fail(int err)
+{
+    return fail(driver::error_reason(err));
+}
+
+bool output_file::fail(const std::string& reason)
+{
+    fault_ = "cannot write " + (path_.empty() ? std::string("standard output") : path_) + ": " + reason;
+    return false;
+}
+
+// Removes the new file this program made, and nothing else.
+void output_file::drop_new()
+{
+    if (!fresh_.empty()) {
+        std::error_code ec;
+        fs::remove(driver::file_path(fresh_.c_str()), ec);
+        fresh_.clear();
+    }
+}
+
+}  // namespace svg
