@@ -31,10 +31,11 @@ for field in Package Version Architecture Maintainer Description Section Depends
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends does not name libc6 (dpkg-shlibdeps)"
 
-# Its files: the programs, the compressed manual page, the README and the
+# Its files: the programs, the compressed manual pages, the README and the
 # example; nothing of the library.
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/clothoid usr/bin/clothoid-svg usr/share/man/man1/clothoid.1.gz \
+for f in usr/bin/clothoid usr/bin/clothoid-svg usr/bin/clothoid-dxf usr/share/man/man1/clothoid.1.gz \
+  usr/share/man/man1/clothoid-dxf.1.gz \
   usr/share/doc/clothoid/README.md usr/share/doc/clothoid/examples/ref.txt; do
   [ -f "$scratch/root/$f" ] || fail "$f is not in the package"
 done
@@ -58,6 +59,8 @@ else
 fi
 "$scratch/root/usr/bin/clothoid-svg" -o "$scratch/run/w.svg" "$scratch/run/ref.txt" "$scratch/run/temp.txt" ||
   fail "the packaged clothoid-svg does not draw the worked example"
+"$scratch/root/usr/bin/clothoid-dxf" -o "$scratch/run/w.dxf" "$scratch/run/ref.txt" "$scratch/run/temp.txt" &&
+  grep -qx $'4073.207\r' "$scratch/run/w.dxf" || fail "the packaged clothoid-dxf does not write the worked example"
 
 [ "$failed" -eq 0 ] && echo "deb: passed"
 [ "$failed" -eq 0 ]

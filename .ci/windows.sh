@@ -3,7 +3,8 @@
 # executable, with the unit and end-to-end tests, which ctest runs under
 # wine; runs the worked examples with it under wine and with the Linux build
 # natively, and compares the bytes of their temp.txt, their exit statuses
-# and what they print on standard output; makes the ZIP package and runs the
+# and what they print on standard output, and the bytes of what
+# clothoid-svg and clothoid-dxf draw; makes the ZIP package and runs the
 # worked example from it.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
@@ -217,6 +218,22 @@ else
   printf 'DIFFERS  %-34s\n' "clothoid-svg picture"
 fi
 
+# The drawing of the same lists, by both builds: a point at every vertex
+# (on Windows by way of a scratch file of GetTempPath), a layer named beyond
+# any code page.
+n=$((n + 1))
+dxf_args=(--points --units m "$far/réf 道.txt" "$far/w1 道.txt=Ωμέγα 道路" "w0.txt=width 0" "w=0 é道.txt")
+ok=true
+(cd "$pic" && "$(dirname "$linux")/clothoid-dxf" -o "$far/linux 道.dxf" "${dxf_args[@]}") || ok=false
+(cd "$pic" && timeout 120 "$wine" "$root/build-mingw/clothoid-dxf.exe" -o "$far/windows 道.dxf" "${dxf_args[@]}" 2>/dev/null) ||
+  ok=false
+if $ok && cmp -s "$pic/$far/linux 道.dxf" "$pic/$far/windows 道.dxf"; then
+  printf 'same     %-34s %s bytes\n' "clothoid-dxf drawing" "$(wc -c <"$pic/$far/linux 道.dxf")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s\n' "clothoid-dxf drawing"
+fi
+
 # --- the ZIP package ----------------------------------------------------------
 # cpack -G ZIP, unpacked into a folder of its own named in three scripts;
 # its clothoid.exe, run under wine from there, writes the worked example
@@ -230,10 +247,12 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)
 what=()
-for f in clothoid.exe clothoid-svg.exe README.md clothoid.html examples/ref.txt; do
+for f in clothoid.exe clothoid-svg.exe clothoid-dxf.exe README.md clothoid.html clothoid-dxf.html examples/ref.txt; do
   [ -f "$top/$f" ] || what+=("no $f")
 done
 grep -q '<title>CLOTHOID(1)</title>' "$top/clothoid.html" 2>/dev/null || what+=("clothoid.html is no rendered manual page")
+grep -q '<title>CLOTHOID-DXF(1)</title>' "$top/clothoid-dxf.html" 2>/dev/null ||
+  what+=("clothoid-dxf.html is no rendered manual page")
 want=$scratch/zip-want
 mkdir -p "$want" "$unpacked/run/$far"
 (cd "$want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1)

@@ -1,10 +1,11 @@
 # Packages made with cpack from a build folder:
 #   Windows (the mingw-w64 or an MSVC build): cpack -G ZIP makes
-#     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe, the
-#     README with the pages and pictures in docs/ it links to, the manual
-#     page as HTML and the worked example's reference file;
+#     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe,
+#     clothoid-dxf.exe, the README with the pages and pictures in docs/ it
+#     links to, the manual pages as HTML and the worked example's reference
+#     file;
 #   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with the tool,
-#     clothoid-svg and the compressed manual page.
+#     clothoid-svg, clothoid-dxf and the compressed manual pages.
 # Their files form the install component "package", left out of a plain
 # cmake --install; the library, its headers and its CMake package are not
 # in them.
@@ -25,27 +26,31 @@ if(WIN32)
   set(package_bin .)
   set(package_doc .)
 
-  # The manual page as HTML, rendered at build time by mandoc (Debian
+  # The manual pages as HTML, rendered at build time by mandoc (Debian
   # package mandoc) or, without it, by groff's HTML output.
   find_program(MANDOC mandoc)
   find_program(GROFF groff)
-  set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/clothoid.html)
-  if(MANDOC)
-    set(render ${MANDOC} -T html -W warning,stop ${PROJECT_SOURCE_DIR}/man/clothoid.1)
-  elseif(GROFF)
-    set(render ${GROFF} -man -Thtml -P -l ${PROJECT_SOURCE_DIR}/man/clothoid.1)
-  endif()
-  if(render)
-    add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${render} > ${manual_html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/man/clothoid.1
-      COMMENT "Rendering the manual page as HTML"
-      VERBATIM)
-    add_custom_target(manual_html ALL DEPENDS ${manual_html})
-    install(FILES ${manual_html} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
-  else()
+  if(NOT MANDOC AND NOT GROFF)
     message(WARNING "Neither mandoc nor groff found: the ZIP package will have no manual page")
   endif()
+  foreach(page clothoid clothoid-dxf)
+    set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
+    set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+    if(MANDOC)
+      set(render ${MANDOC} -T html -W warning,stop ${source})
+    elseif(GROFF)
+      set(render ${GROFF} -man -Thtml -P -l ${source})
+    else()
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${manual_html}
+      COMMAND ${render} > ${manual_html}
+      DEPENDS ${source}
+      COMMENT "Rendering the manual page ${page}.1 as HTML"
+      VERBATIM)
+    add_custom_target(manual_html_${page} ALL DEPENDS ${manual_html})
+    install(FILES ${manual_html} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+  endforeach()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME clothoid-${PROJECT_VERSION}-win64)
@@ -55,14 +60,15 @@ else()
 
   # Debian keeps its manual pages compressed, with no time stamp in them.
   find_program(GZIP gzip REQUIRED)
-  set(manual_gz ${CMAKE_CURRENT_BINARY_DIR}/clothoid.1.gz)
-  add_custom_command(OUTPUT ${manual_gz}
-    COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/man/clothoid.1 > ${manual_gz}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/clothoid.1
-    VERBATIM)
-  add_custom_target(manual_gz ALL DEPENDS ${manual_gz})
-
-  install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
+  foreach(page clothoid clothoid-dxf)
+    set(manual_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(OUTPUT ${manual_gz}
+      COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${manual_gz}
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1
+      VERBATIM)
+    add_custom_target(manual_gz_${page} ALL DEPENDS ${manual_gz})
+    install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -72,13 +78,13 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; these lines follow it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "clothoid lays out a clothoid, the transition curve whose curvature grows\nin proportion to its arc length, in a CAD drawing: it writes the points of\na line parallel to it into the point list temp.txt.  clothoid-svg draws\npoint lists and their reference points as an SVG picture.")
+      "clothoid lays out a clothoid, the transition curve whose curvature grows\nin proportion to its arc length, in a CAD drawing: it writes the points of\na line parallel to it into the point list temp.txt.  clothoid-svg draws\npoint lists and their reference points as an SVG picture, clothoid-dxf\nwrites them as a DXF drawing for any CAD program.")
   # The libraries the programs need, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 # The files of both packages, in their places.
-install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
+install(TARGETS clothoid clothoid-svg clothoid-dxf RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES README.md DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
 # The pages and pictures the README links to.
 install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL

@@ -25,7 +25,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   exit 1
 }
 
-for f in bin/clothoid bin/clothoid-svg share/man/man1/clothoid.1 \
+for f in bin/clothoid bin/clothoid-svg bin/clothoid-dxf share/man/man1/clothoid.1 share/man/man1/clothoid-dxf.1 \
   include/geometry/geometry.h include/clothoid/clothoid.h; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
