@@ -1,8 +1,22 @@
 # The part of the manual-page tests that every page shares, sourced by
-# man_test.sh and dxf_man_test.sh after they set page (the page's path)
-# and scratch (a folder of their own) and define fail: renders the page as
-# plain text into text, failing on any warning of man or groff, and gives
-# the text of a section.
+# man_test.sh and dxf_man_test.sh once they have set page (the page's
+# path): skips without man and groff, makes the scratch folder, counts the
+# faults with fail, renders the page as plain text into text (a fault for
+# any warning of man or groff), and gives the text of a section.
+
+if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
+  echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
+  exit 77
+fi
+
+fails=0
+fail() {
+  echo "FAIL: $*"
+  fails=$((fails + 1))
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 # Renders the page as plain text; warnings go to the file named $1.
 render() {

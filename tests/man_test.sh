@@ -14,20 +14,6 @@ page=$(realpath "$1") tool=$(realpath "$2") run_h=$(realpath "$3") ref=$(realpat
 root=$(dirname "$(dirname "$page")")
 usage_txt=$root/driver/usage.txt readme=$root/README.md
 
-if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
-  echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
-  exit 77
-fi
-
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
 # shellcheck source=man_lib.sh
 source "$(dirname "$0")/man_lib.sh"
 
