@@ -71,6 +71,12 @@ for n in 0.1 -0 1000 12.5 1e-320 -1.7976931348623157e+308 123456789012345680 0.3
   grep -qxF -e "$n"$'\r' forms.dxf || fail "forms.dxf does not hold the number $n"
 done
 
+# Reference points that coincide (the tool then takes the x axis as the
+# tangent) give a tangent line of no length, which readers still take.
+printf 'hp1 5 5\nhp2 5 5\n' >same.txt
+"$dxf" -o same.dxf same.txt l20.txt || fail "clothoid-dxf same.txt failed"
+drawing same.dxf same.txt l20.txt l20.txt
+
 # A real CAD program draws the line where the points are: LibreCAD prints
 # the worked example and A = -100, pdftoppm makes a picture of the page.
 if command -v librecad >/dev/null && command -v pdftoppm >/dev/null; then
@@ -89,21 +95,26 @@ else
   echo "note: no librecad or pdftoppm (apt-get install librecad poppler-utils): no print checked"
 fi
 
-# A million points: written as they are read, in the memory of a few.
+# A million points: written as they are read, in the memory of a few (at
+# most 8 MB more than five points take, also in the sanitizer builds).
+"$tool" ref.txt 100 0 100 0.0001 1 && mv temp.txt million.txt
 if [ -x /usr/bin/time ]; then
-  "$tool" ref.txt 100 0 100 0.0001 1 && mv temp.txt million.txt
+  /usr/bin/time -f %M -o mem.txt "$dxf" --points -o few.dxf ref.txt l20.txt || fail "clothoid-dxf l20.txt failed"
+  few_kb=$(tail -1 mem.txt)
+  echo "five points: $few_kb KB"
   for points in "" --points; do
     /usr/bin/time -f %M -o mem.txt "$dxf" $points -o "million$points.dxf" ref.txt million.txt ||
       fail "clothoid-dxf $points million.txt failed"
-    [ "$(tail -1 mem.txt)" -lt 16384 ] || fail "a million points $points take $(tail -1 mem.txt) KB"
+    [ "$(tail -1 mem.txt)" -lt $((few_kb + 8192)) ] || fail "a million points $points take $(tail -1 mem.txt) KB"
     echo "a million points $points: $(tail -1 mem.txt) KB, $(wc -c <"million$points.dxf") bytes"
   done
-  /usr/bin/time -f %M -o mem.txt "$dxf" -o few.dxf ref.txt l20.txt && echo "five points: $(tail -1 mem.txt) KB"
-  drawing million.dxf ref.txt --every 997 million.txt million.txt
-  rm million*.dxf
+  rm million--points.dxf
 else
   echo "note: no /usr/bin/time, memory not measured"
+  "$dxf" -o million.dxf ref.txt million.txt || fail "clothoid-dxf million.txt failed"
 fi
+drawing million.dxf ref.txt --every 997 million.txt million.txt
+rm million.dxf
 
 # Refusals, each with its message, status 1 and nothing on standard output.
 mkdir -p adir
