@@ -181,16 +181,21 @@ cp old.dxf target.dxf && ln -s target.dxf link.dxf
 # A FIFO is written as it is, and stays.
 mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a100w1.txt && wait
 [ -p pipe.dxf ] && "$dxf" ref.txt a100w1.txt | cmp -s piped.dxf - || fail "-o FIFO did not write the drawing into it"
-# A full device of the scratch folder's own (made where the system allows
-# it) is written as it is and not removed.
-if mknod full c 1 7 2>/dev/null; then
-  "$dxf" -o full ref.txt a100w1.txt 2>err.txt
-  rc=$?
-  [ $rc = 1 ] && grep -qxF "clothoid-dxf: cannot write full: No space left on device" err.txt ||
-    fail "-o a full device: status $rc, $(cat err.txt)"
-  [ -c full ] || fail "-o a full device: the device is gone"
+# A full device of the scratch folder's own (the numbers of Linux's
+# /dev/full), and a link to it, are written as they are and not removed;
+# used only where it is one (a nodev mount refuses it).
+if mknod full c 1 7 2>/dev/null && [ -c full ] &&
+  [[ "$( { printf x >full; } 2>&1)" == *"No space left on device"* ]]; then
+  ln -s full full-link
+  for out in full full-link; do
+    "$dxf" -o $out ref.txt a100w1.txt 2>err.txt
+    rc=$?
+    [ $rc = 1 ] && grep -qxF "clothoid-dxf: cannot write $out: No space left on device" err.txt ||
+      fail "-o $out: status $rc, $(cat err.txt)"
+  done
+  [ -c full ] && [ -L full-link ] || fail "-o onto a full device: the device or the link is gone"
 else
-  echo "note: no device node can be made here, -o onto a full device not tried"
+  echo "note: no full device can be made here, -o onto one not tried"
 fi
 
 # --help and --version, also onto a full or closed standard output.
