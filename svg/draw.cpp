@@ -135,21 +135,40 @@ void lists(const picture& pic, const layout& lay, writer& w)
         w.open("g", {{"class", "list"}, {"fill", colour}});
         w.element("title", {}, l.label);
         polyline(lay, l.line, 0, l.line.size(), colour, false, w);
-        // A band runs over each stretch of vertices whose band flag is set,
-        // from the vertex before the first of them.
+        // A band runs over each stretch of band segments.  The bands were
+        // found in the pixels of the points read so far; in the picture's,
+        // a segment shorter than the band gap between two dots also lies
+        // within the band's margin of them, and joins the bands around it.
+        const auto in_band = [&](std::size_t k) {
+            const dot a = l.line[k - 1].at, b = l.line[k].at;
+            return l.line[k].band || std::hypot(lay.sx(b.h) - lay.sx(a.h), lay.sy(b.v) - lay.sy(a.v)) <
+                                         pic.fineness.band_gap;
+        };
         for (std::size_t b = 1; b < l.line.size(); ++b) {
-            if (!l.line[b].band) {
+            if (!in_band(b)) {
                 continue;
             }
             std::size_t e = b;
-            while (e < l.line.size() && l.line[e].band) {
+            while (e < l.line.size() && in_band(e)) {
                 ++e;
             }
             polyline(lay, l.line, b - 1, e, colour, true, w);
             b = e;
         }
+        // The circles were kept in the pixels of the points read so far;
+        // in the picture's, a circle within the tolerance of the one
+        // drawn before it adds nothing that shows.
+        bool drawn = false;
+        double px = 0.0, py = 0.0;
         for (const dot& d : l.circles) {
-            w.element("circle", {{"cx", num(lay.sx(d.h))}, {"cy", num(lay.sy(d.v))}, {"r", dot_radius}});
+            const double x = lay.sx(d.h), y = lay.sy(d.v);
+            if (drawn && std::hypot(x - px, y - py) < pic.fineness.tolerance) {
+                continue;
+            }
+            w.element("circle", {{"cx", num(x)}, {"cy", num(y)}, {"r", dot_radius}});
+            drawn = true;
+            px = x;
+            py = y;
         }
         w.close("g");
     }

@@ -198,13 +198,20 @@ void set_tangent(layout& lay, const picture& pic)
 
 // An axis's scale is long_side / max(dh, dv) or, widened, at most half
 // long_side over its own spread (set_scales: the stretch is at most half
-// the ratio of the spreads); and the spread drawn is at least the points'
-// spread and at least the least spread that can be drawn there
-// (drawn_spreads).  Both grow with the points.
-double max_scale(double lo, double hi)
+// the ratio of the spreads), and never widened when equal; the spread
+// drawn is at least the points' spread and at least the least spread that
+// can be drawn there (drawn_spreads).  Both grow with the points.
+scales max_scales(const bounds& box, bool equal)
 {
-    const extent e = extent_of(lo, hi);
-    return long_side / std::max(e.spread, e.least);
+    const extent eh = extent_of(box.hmin, box.hmax);
+    const extent ev = extent_of(box.vmin, box.vmax);
+    const double dh = std::max(eh.spread, eh.least);
+    const double dv = std::max(ev.spread, ev.least);
+    if (equal) {
+        const double k = long_side / std::max(dh, dv);
+        return {k, k};
+    }
+    return {long_side / dh, long_side / dv};
 }
 
 std::optional<layout> lay_out(const picture& pic)

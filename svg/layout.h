@@ -57,11 +57,17 @@ struct layout {
     double sy(double v) const { return top + (vmax - v) * kv; }
 };
 
-// The most pixels per drawing unit that an axis gets in the layout of any
-// picture whose points spread at least from lo to hi along it: points read
-// later only widen the spread, which lowers the scale.  Pixels measured
-// with this scale are at least as large as the picture's own.
-double max_scale(double lo, double hi);
+// Pixels per drawing unit across (h) and upwards (v).
+struct scales {
+    double h, v;
+};
+
+// The most pixels per drawing unit that each axis gets in the layout of
+// any picture whose points spread at least as far as those in box, with
+// one scale for both axes when equal: points read later only widen the
+// spreads, which lowers the scales.  Pixels measured with these scales are
+// at least as large as the picture's own.
+scales max_scales(const bounds& box, bool equal);
 
 // The layout of pic, or nothing when its points lie so far apart that the
 // frame around them leaves the range of a double.

@@ -40,13 +40,15 @@ const char* const usage_text =
     "of the whole name LIST=LABEL exists.  Points that would move the drawn\n"
     "line and dots by less than a tenth of a pixel are left out.\n"
     "\n"
-    "  -o OUT.svg  write the picture into OUT.svg\n"
+    "  -o OUT.svg  write the picture into OUT.svg; an OUT.svg that is there\n"
+    "              is replaced only by a complete picture\n"
     "  -t TITLE    a title above the picture\n"
     "  -l LABEL    the label of the next point list (its name is taken whole)\n"
     "  --equal     the same scale across and upwards, however narrow the\n"
     "              picture gets; without it a narrow picture is widened and\n"
     "              the picture says by how much\n"
-    "  --every-point  draw every point, however large the picture gets\n"
+    "  --every-point\n"
+    "              draw every point, however large the picture gets\n"
     "  --          the end of the options\n";
 
 void complain(const std::string& text)
@@ -96,7 +98,7 @@ bool read_files(const options& opt, svg::picture& pic)
     pic.box = svg::bounds(pic.hp1);
     for (const svg::list_arg& arg : opt.cmd.lists) {
         svg::point_list l{arg.label, {}, {}};
-        svg::thinner thin(l, pic.box, opt.every_point ? svg::every_point : svg::fine_detail);
+        svg::thinner thin(l, pic);
         const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
             pic.box.add(d);
             thin.add(d);
@@ -150,6 +152,7 @@ int svg_main(int argc, char** argv)
     svg::picture pic;
     pic.title = opt.title;
     pic.equal = opt.equal;
+    pic.fineness = opt.every_point ? svg::every_point : svg::fine_detail;
     if (!read_files(opt, pic)) {
         return 1;
     }

@@ -44,9 +44,22 @@ bool output_file::open()
         out_ = stdout;
         return true;
     }
-    // The file that the name ends at, the links on the way followed.
+    // What the name stands for, as the system follows its links (also
+    // /dev/stdout and /proc/self/fd/N, whose links name no file).
     std::error_code ec;
-    fs::path p = driver::file_path(path_.c_str());
+    const fs::path given = driver::file_path(path_.c_str());
+    const fs::file_status st = fs::status(given, ec);
+    if (ec && st.type() != fs::file_type::not_found) {
+        return fail(ec.message());
+    }
+    if (fs::is_directory(st)) {
+        return fail(EISDIR);
+    }
+    if (st.type() != fs::file_type::not_found && !fs::is_regular_file(st)) {
+        return write_directly();
+    }
+    // A file, or none yet: the name the links on the way end at.
+    fs::path p = given;
     for (int i = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++i) {
         const fs::path to = fs::read_symlink(p, ec);
         if (ec) {
@@ -57,19 +70,10 @@ bool output_file::open()
         }
         p = to.is_absolute() ? to : p.parent_path() / to;
     }
-    const fs::file_status st = fs::status(p, ec);
-    if (ec && st.type() != fs::file_type::not_found) {
-        return fail(ec.message());
-    }
-    if (fs::is_directory(st)) {
-        return fail(EISDIR);
+    if (fs::is_regular_file(st) && !fs::is_regular_file(fs::status(p, ec))) {
+        return write_directly();  // a link the system resolves but names no file
     }
     target_ = name_of(p);
-    if (st.type() != fs::file_type::not_found && !fs::is_regular_file(st)) {
-        // A device, a FIFO or a pipe: written as it is.
-        out_ = driver::open_file(path_.c_str(), "wb");
-        return out_ != nullptr || fail(errno);
-    }
     if (fs::is_regular_file(st)) {
         // Replaced only where it could have been written.
         std::FILE* old = driver::open_file(target_.c_str(), "r+b");
@@ -95,6 +99,12 @@ bool output_file::open()
         fs::permissions(driver::file_path(fresh_.c_str()), st.permissions(), ec);
     }
     return true;
+}
+
+bool output_file::write_directly()
+{
+    out_ = driver::open_file(path_.c_str(), "wb");
+    return out_ != nullptr || fail(errno);
 }
 
 bool output_file::finish(const std::string& write_fault)

@@ -43,6 +43,7 @@ public:
     const std::string& fault() const { return fault_; }
 
 private:
+    bool write_directly();
     bool fail(int err);
     bool fail(const std::string& reason);
     void drop_new();

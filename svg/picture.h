@@ -30,6 +30,17 @@ struct bounds {
     }
 };
 
+// How finely the point lists are drawn (svg/thin.h).
+struct detail {
+    double tolerance;  // pixels a left-out point may lie off the line; 0 keeps every point
+    double band_gap;   // points closer than this many pixels draw as a band; 0: never
+};
+
+// A tenth of a pixel, and bands where the dots overlap to within 0.04.
+inline constexpr detail fine_detail{0.1, 1.0};
+// Every point a vertex and a circle.
+inline constexpr detail every_point{0.0, 0.0};
+
 // A corner of the drawn line of a point list.
 struct vertex {
     dot at;
@@ -49,6 +60,7 @@ struct point_list {
 struct picture {
     std::string title;
     bool equal = false;  // the same scale across and upwards, never widened
+    detail fineness = fine_detail;
     dot hp1{};           // the start point
     dot hp2{};           // a point on the initial tangent
     bounds box{{0, 0}};  // around hp1 and every point of every list

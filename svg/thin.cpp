@@ -104,16 +104,18 @@ void thinner::keep_last()
 void thinner::start_run(dot anchor)
 {
     anchor_ = anchor;
-    kh_ = max_scale(box_.hmin, box_.hmax);
-    kv_ = max_scale(box_.vmin, box_.vmax);
+    const scales k = max_scales(pic_.box, pic_.equal);
+    kh_ = k.h;
+    kv_ = k.v;
     wedge_ = false;
     reach_ = 0.0;
 }
 
 bool thinner::close(dot a, dot b) const
 {
-    const double dh = (b.h - a.h) * max_scale(box_.hmin, box_.hmax);
-    const double dv = (b.v - a.v) * max_scale(box_.vmin, box_.vmax);
+    const scales k = max_scales(pic_.box, pic_.equal);
+    const double dh = (b.h - a.h) * k.h;
+    const double dv = (b.v - a.v) * k.v;
     return std::hypot(dh, dv) < detail_.band_gap;
 }
 

@@ -3,7 +3,7 @@
 // along a curve a few hundred pixels long draw as a few hundred vertices.
 //
 // The picture's scales are known only once every list is read.  While the
-// points come in, they are measured in pixels of max_scale() over the box
+// points come in, they are measured in pixels of max_scales() for the box
 // of the points read so far, which are never smaller than the picture's own
 // pixels (layout.h): what moves the drawing by less than the tolerance in
 // such pixels moves the picture by less.
@@ -31,21 +31,12 @@
 
 namespace svg {
 
-struct detail {
-    double tolerance;  // pixels a left-out point may lie off the line; 0 keeps every point
-    double band_gap;   // points closer than this many pixels draw as a band; 0: never
-};
-
-// A tenth of a pixel, and bands where the dots overlap to within 0.04.
-inline constexpr detail fine_detail{0.1, 1.0};
-// Every point a vertex and a circle.
-inline constexpr detail every_point{0.0, 0.0};
-
 class thinner {
 public:
-    // Adds the points given to out.  box must hold each point before it is
-    // given, and every point given to any list before.
-    thinner(point_list& out, const bounds& box, detail d) : out_(out), box_(box), detail_(d) {}
+    // Adds the points given to out, as finely as pic.fineness says.
+    // pic.box must hold each point before it is given, and every point
+    // given to any list before.
+    thinner(point_list& out, const picture& pic) : out_(out), pic_(pic), detail_(pic.fineness) {}
 
     // The next point of the list.
     void add(dot p);
@@ -67,10 +58,10 @@ private:
     // Whether the dots of a and b are drawn as a band.
     bool close(dot a, dot b) const;
 
-    // All owned by the one thread that reads the list.  out_ and box_ are
-    // owned by the caller, who adds to box_ only.
+    // All owned by the one thread that reads the list.  out_ and pic_ are
+    // owned by the caller, who adds to pic_.box only.
     point_list& out_;
-    const bounds& box_;
+    const picture& pic_;
     const detail detail_;
     std::uint64_t count_ = 0;  // points given
     dot last_{};               // the point given last

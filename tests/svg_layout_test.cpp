@@ -12,9 +12,9 @@
 #include "svg/layout.h"
 #include "svg/lists.h"
 #include "svg/text.h"
-#include "svg/thin.h"
 #include "svg/writer.h"
 #include "feed.h"
+#include "svg_picture_of.h"
 
 namespace {
 
@@ -168,32 +168,6 @@ struct layout_case {
     bool equal;
 };
 
-// The picture of hp1, hp2 and one list of these points, as clothoid-svg
-// reads it.
-svg::picture picture_of(svg::dot hp1, svg::dot hp2, const std::vector<svg::dot>& dots, bool equal,
-                        svg::detail d = svg::fine_detail)
-{
-    svg::picture pic;
-    pic.hp1 = hp1;
-    pic.hp2 = hp2;
-    pic.equal = equal;
-    pic.box = svg::bounds(hp1);
-    svg::point_list l{"a", {}, {}};
-    svg::thinner thin(l, pic.box, d);
-    for (const svg::dot& p : dots) {
-        pic.box.add(p);
-        thin.add(p);
-    }
-    thin.finish();
-    pic.lists.push_back(std::move(l));
-    return pic;
-}
-
-svg::picture picture_of(const layout_case& c)
-{
-    return picture_of(c.hp1, c.hp2, c.dots, c.equal);
-}
-
 // Ticks lie inside the frame, in order, at least a pixel apart, each label
 // distinct from its neighbour and naming the value at its position.
 void expect_ticks(const svg::layout& lay, bool across)
@@ -223,7 +197,8 @@ class lays_out : public testing::TestWithParam<layout_case> {};
 // and a spread of one last-bit step forty identical tick labels.
 TEST_P(lays_out, with_finite_numbers_and_truthful_distinct_ticks)
 {
-    const svg::picture pic = picture_of(GetParam());
+    const layout_case& c = GetParam();
+    const svg::picture pic = picture_of(c.hp1, c.hp2, c.dots, c.equal);
     const auto lay = svg::lay_out(pic);
     ASSERT_TRUE(lay.has_value());
     for (const double v : {lay->kh, lay->kv, lay->pw, lay->ph, lay->width, lay->height, lay->th, lay->tv,

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clothoid-svg draws well-formed SVG with one polyline per point list, in
+# clothoid-svg draws well-formed SVG with one line per point list, in
 # the orientation of the CAD drawing, and the committed figures of the
 # README are what it draws now.
 #
@@ -181,8 +181,10 @@ for bad in "ref.txt" "missing.txt w0.txt" "ref.txt missing.txt" "w0.txt w0.txt" 
     fail "clothoid-svg $bad: no error"
   fi
 done
-# Each with the message it must give: an option without its value once
-# read as an unknown option, a directory as a list was not refused alike.
+# Each with the message it must give, the system's reason included: an
+# option without its value once read as an unknown option, a directory as a
+# list was not refused alike, and "cannot open" and "cannot write" said
+# nothing of why.
 while IFS='|' read -r args message; do
   # shellcheck disable=SC2086
   if "$svg" $args >bad.svg 2>err.txt || [ -s bad.svg ] || ! grep -qF -- "$message" err.txt; then
@@ -193,9 +195,12 @@ ref.txt w0.txt -o|option -o needs a value
 -t|option -t needs a value
 ref.txt -l|option -l needs a value
 ref.txt w0.txt -l lost|-l lost is not followed by a point list
-ref.txt adir|cannot open adir
-adir w0.txt|cannot open adir
+ref.txt adir|cannot open adir: Is a directory
+adir w0.txt|cannot open adir: Is a directory
+ref.txt missing.txt|cannot open missing.txt: No such file or directory
 -- -w.txt w0.txt|-w.txt: no usable "hp1 Y X" line
+-o adir ref.txt w0.txt|cannot write adir: Is a directory
+-o nodir/x.svg ref.txt w0.txt|cannot write nodir/x.svg: No such file or directory
 EOF_CASES
 
 # A read error (EIO) of either file once passed for its end: "cannot open"
@@ -210,21 +215,56 @@ if [ -e /proc/self/mem ]; then
   done
 fi
 
-# A failed write gets a message and status 1: a full device, a closed
-# standard output, a file-size limit (which once ended the run by SIGXFSZ).
-if [ -w /dev/full ]; then
+# A failed write gets a message with the reason and status 1: a full
+# device, a closed standard output, a file-size limit (which once ended the
+# run by SIGXFSZ).
+if [ -c /dev/full ]; then
   "$svg" ref.txt w0.txt >/dev/full 2>err.txt
   rc=$?
-  [ $rc = 1 ] && grep -q "cannot write standard output" err.txt || fail "a full standard output: status $rc, $(cat err.txt)"
+  [ $rc = 1 ] && grep -qF "cannot write standard output: No space left on device" err.txt ||
+    fail "a full standard output: status $rc, $(cat err.txt)"
+else
+  echo "note: /dev/full is no character device here: a full standard output not tried"
 fi
 "$svg" ref.txt w0.txt >&- 2>err.txt
 rc=$?
-[ $rc = 1 ] && grep -q "cannot write standard output" err.txt || fail "a closed standard output: status $rc, $(cat err.txt)"
-(ulimit -f 1 && exec "$svg" -o limited.svg ref.txt w1.txt w0.txt w-1.txt) 2>err.txt
+[ $rc = 1 ] && grep -q "cannot write standard output: " err.txt || fail "a closed standard output: status $rc, $(cat err.txt)"
+
+# The output file.  A failed write once emptied the old picture and then
+# removed whatever -o named: a link, and as root the device node /dev/full.
+# A regular file is replaced only by a complete picture, a link stays a
+# link, a device is written and left in place.
+"$svg" -o old.svg ref.txt w0.txt && cp old.svg old-copy.svg || fail "old.svg is not drawn"
+ln -s old.svg link.svg
+(ulimit -f 1 && exec "$svg" -o link.svg ref.txt w1.txt w0.txt w-1.txt) 2>err.txt
 rc=$?
-[ $rc = 1 ] && grep -q "cannot write limited.svg" err.txt || fail "a file-size limit: status $rc, $(cat err.txt)"
-# A picture cut off by a failed write was once left behind, not well-formed.
+[ $rc = 1 ] && grep -qF "cannot write link.svg: File too large" err.txt || fail "a file-size limit: status $rc, $(cat err.txt)"
+cmp -s old.svg old-copy.svg || fail "a failed write changed the old picture"
+[ -L link.svg ] || fail "a failed write removed the link"
+"$svg" -o link.svg ref.txt w1.txt w0.txt w-1.txt || fail "clothoid-svg -o link.svg failed"
+[ -L link.svg ] && [ "$(readlink link.svg)" = old.svg ] || fail "writing through a link replaced the link"
+[ "$(xpath "count(//*[local-name()='title'])" old.svg)" = 3 ] || fail "writing through a link did not draw into old.svg"
+(ulimit -f 1 && exec "$svg" -o limited.svg ref.txt w1.txt w0.txt w-1.txt) 2>err.txt
 [ ! -e limited.svg ] || fail "a file-size limit leaves a cut-off limited.svg"
+leftover=$(ls -- *.new* 2>/dev/null)
+[ -z "$leftover" ] || fail "files left beside the pictures: $leftover"
+# A pipe named through the links of /dev/stdout, which name no file.
+"$svg" -o /dev/stdout ref.txt w0.txt | xmllint --noout - || fail "-o /dev/stdout into a pipe does not draw"
+# A full device of the test's own (the numbers of Linux's /dev/full), and
+# a link to it; used only where it is one (no nodev mount refuses it).
+if mknod full c 1 7 2>/dev/null && [ -c full ] &&
+  [[ "$( { printf x >full; } 2>&1)" == *"No space left on device"* ]]; then
+  ln -s full full-link
+  for out in full full-link; do
+    "$svg" -o $out ref.txt w0.txt 2>err.txt
+    rc=$?
+    [ $rc = 1 ] && grep -qxF "clothoid-svg: cannot write $out: No space left on device" err.txt ||
+      fail "-o $out (a full device): status $rc, $(cat err.txt)"
+  done
+  [ -c full ] && [ -L full-link ] || fail "a failed write to a device removed the device or the link"
+else
+  echo "note: no device node can be made here (mknod needs root and a file system that allows devices): -o DEVICE not tried"
+fi
 
 # Memory stays small however long a line is or however long the input
 # runs: a 200 MB line once took some 800 MB, /dev/zero grew 700 MB/s.
@@ -241,6 +281,55 @@ else
   echo "note: no /usr/bin/time, memory not measured"
 fi
 
+# Long lists give small pictures that XML readers open: the million
+# points of the README once gave 55 MB and a polyline whose points passed
+# libxml2's 10 MB limit for an attribute, so that xmllint refused it.
+(mkdir -p million && cd million && "$tool" ../ref.txt 100 0 100 0.0001 0) || fail "the million-point run failed"
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f %M -o mem.txt "$svg" -o million.svg ref.txt million/temp.txt 2>err.txt || fail "a million points: $(cat err.txt)"
+  [ "$(tail -1 mem.txt)" -lt 65536 ] || fail "a million points take $(tail -1 mem.txt) KB"
+else
+  "$svg" -o million.svg ref.txt million/temp.txt || fail "a million points do not draw"
+fi
+xmllint --noout million.svg || fail "the picture of a million points is not read by xmllint"
+[ "$(wc -c <million.svg)" -lt 300000 ] || fail "the picture of a million points has $(wc -c <million.svg) bytes"
+check_picture million.svg
+rm -rf million
+
+# What is left out does not show: each list drawn as it is thinned and
+# with --every-point, rendered by librsvg, gives the same pixels to within
+# half a pixel (rendered twice as large, no pixel differs from the other
+# picture by more than one of those pixels).  The renderings are
+# compared without antialiasing, whose edges a thousand overlapping dots add
+# up to a solid pixel, and without the ring and the arrow at hp1, which
+# cover the lists there.  A scale taken before all points were read, or a
+# line running past a point where the list turns, would move the line.
+#   name|the command that writes list.txt|options
+if command -v rsvg-convert >/dev/null && command -v python3 >/dev/null; then
+  while IFS='|' read -r name make opts; do
+    (eval "$make") >/dev/null || { fail "$name: the list is not made"; continue; }
+    # shellcheck disable=SC2086
+    "$svg" $opts -o "$name.svg" ref.txt list.txt && "$svg" $opts --every-point -o "$name-all.svg" ref.txt list.txt ||
+      { fail "$name: does not draw"; continue; }
+    check_picture "$name.svg"
+    for f in "$name" "$name-all"; do
+      sed -e '/stroke-opacity="0.85"\|class="tangent"\|class="start"/d' -e 's/<svg /<svg shape-rendering="crispEdges" /' \
+        "$f.svg" >crisp.svg && rsvg-convert -z 2 crisp.svg >"$f.png" || fail "$name: rsvg-convert failed"
+    done
+    python3 "$src/tests/pixels.py" "$name.png" "$name-all.png" 1 >diff.txt ||
+      fail "$name: the thinned picture differs by more than half a pixel (width height differing far: $(cat diff.txt))"
+    [ "$(wc -c <"$name.svg")" -lt $(($(wc -c <"$name-all.svg") / 10 + 60000)) ] ||
+      fail "$name: the thinned picture has $(wc -c <"$name.svg") bytes, every point $(wc -c <"$name-all.svg")"
+  done <<'EOF_THIN'
+dense|"$tool" ref.txt 100 0 50 0.001 1 && mv temp.txt list.txt|
+spiral|"$tool" ref.txt 10 0 60 0.002 -1 && mv temp.txt list.txt|
+sparse_then_dense|"$tool" ref.txt 100 0 30 2 0 && mv temp.txt list.txt && "$tool" ref.txt 100 30 50 0.001 0 && cat temp.txt >>list.txt|
+sub_pixel_noise|awk 'BEGIN { srand(3); for (i = 0; i < 20000; i++) printf "pt %.4f %.4f\n", 1000 + i / 2 + (rand() - 0.5) / 20, 2000 + i / 2 + (rand() - 0.5) / 20 }' >list.txt|
+EOF_THIN
+else
+  echo "note: rsvg-convert (librsvg2-bin) or python3 is missing: the thinned pictures are not rendered and compared"
+fi
+
 # The README figures are up to date.
 bash "$src/docs/figures.sh" "$build" "$scratch/figures" || fail "docs/figures.sh failed"
 for f in conventions-a100.svg conventions-a-100.svg; do
@@ -251,4 +340,4 @@ if [ "$fails" -gt 0 ]; then
   echo "$fails check(s) failed"
   exit 1
 fi
-echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported, memory bounded; the README figures are current"
+echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported with reasons, old pictures, links and devices kept, memory and size bounded, thinned pictures render as every point does; the README figures are current"
