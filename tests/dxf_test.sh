@@ -42,7 +42,7 @@ done
 "$dxf" -o three.dxf --points --units m ref.txt -l "Ωμέγα 道路" a100w1.txt "a-100w1.txt=A -100" l20.txt || fail "clothoid-dxf failed"
 drawing three.dxf ref.txt --points --units 6 "Ωμέγα 道路" a100w1.txt "A -100" a-100w1.txt l20.txt l20.txt
 # The file is ASCII with CR LF line ends, its names escaped as \U+XXXX.
-LC_ALL=C grep -q $'[^\r]$' three.dxf && fail "a line of three.dxf does not end in CR LF"
+[ "$(LC_ALL=C grep -c $'\r$' three.dxf)" = "$(wc -l <three.dxf)" ] || fail "a line of three.dxf does not end in CR LF"
 LC_ALL=C grep -q $'[\x80-\xff]' three.dxf && fail "three.dxf holds bytes beyond ASCII"
 grep -qF '\U+03A9\U+03BC\U+03AD\U+03B3\U+03B1 \U+9053\U+8DEF' three.dxf || fail "the layer Ωμέγα 道路 is not escaped"
 # Without -o the same bytes go to standard output.
