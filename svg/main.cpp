@@ -30,6 +30,7 @@ namespace {
 
 const char* const usage_text =
     "usage: clothoid-svg [-o OUT.svg] [-t TITLE] [--equal] [--every-point] [--] REFFILE [-l LABEL] LIST[=LABEL]...\n"
+    "       clothoid-svg --help | --version\n"
     "\n"
     "Draws the point lists LIST (files of lines \"pt Y X\", such as temp.txt)\n"
     "and the reference-point file REFFILE (lines \"hp1 Y X\" and \"hp2 Y X\") as\n"
