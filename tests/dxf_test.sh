@@ -101,6 +101,7 @@ fi
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -f %M -o mem.txt "$dxf" --points -o few.dxf ref.txt l20.txt || fail "clothoid-dxf l20.txt failed"
   few_kb=$(tail -1 mem.txt)
+  drawing few.dxf ref.txt --points l20.txt l20.txt
   echo "five points: $few_kb KB"
   for points in "" --points; do
     /usr/bin/time -f %M -o mem.txt "$dxf" $points -o "million$points.dxf" ref.txt million.txt ||
@@ -113,6 +114,8 @@ else
   echo "note: no /usr/bin/time, memory not measured"
   "$dxf" -o million.dxf ref.txt million.txt || fail "clothoid-dxf million.txt failed"
 fi
+# (The drawing with --points, twice the size, is not read: ezdxf takes
+# a minute and some 930 MB for the one without.)
 drawing million.dxf ref.txt --every 997 million.txt million.txt
 rm million.dxf
 
@@ -180,7 +183,8 @@ cp old.dxf target.dxf && ln -s target.dxf link.dxf
   fail "-o link.dxf did not write through the link"
 # A FIFO is written as it is, and stays.
 mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a100w1.txt && wait
-[ -p pipe.dxf ] && "$dxf" ref.txt a100w1.txt | cmp -s piped.dxf - || fail "-o FIFO did not write the drawing into it"
+[ -p pipe.dxf ] && cmp -s piped.dxf target.dxf || fail "-o FIFO did not write the drawing into it"
+drawing target.dxf ref.txt a100w1.txt a100w1.txt
 # A full device of the scratch folder's own (the numbers of Linux's
 # /dev/full), and a link to it, are written as they are and not removed;
 # used only where it is one (a nodev mount refuses it).
