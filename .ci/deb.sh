@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# The Debian package: cpack -G DEB in the build folder, then the package's
-# metadata, its files, and the tool run from the unpacked package on the
-# worked example, its temp.txt compared byte for byte.
+# The Debian package: built as released (CLOTHOID_PACKAGE_BUILD=ON:
+# Debian's hardening, reproducible) twice, in two build folders, which must
+# give the same bytes; checked by lintian, which must find no error, no
+# warning and no informational tag but those kept below; then the package's
+# metadata, its files, and the programs run from the unpacked package on
+# the worked example, its temp.txt compared byte for byte.
 #
 #   .ci/deb.sh [BUILD_DIR]
 #
-# BUILD_DIR defaults to build (the README's build).  Needs dpkg-deb,
-# dpkg-shlibdeps (dpkg-dev) and man (man-db).
+# BUILD_DIR defaults to build (the README's build); the package is built in
+# BUILD_DIR/deb and left there.  The second build is in a scratch folder of
+# another name and depth.  SOURCE_DATE_EPOCH is the date of the commit (of
+# the newest entry of CHANGELOG.md outside a git checkout).  Needs cmake,
+# ninja, g++, dpkg-deb, dpkg-shlibdeps (dpkg-dev), file (for cpack), lintian
+# and man (man-db).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 build=$(realpath "${1:-build}")
+mkdir -p "$build"
 
-(cd "$build" && rm -f clothoid_*.deb && cpack -G DEB >cpack-deb.log 2>&1) || { cat "$build/cpack-deb.log"; exit 1; }
-deb=$(ls "$build"/clothoid_*.deb)
-echo "package: $(basename "$deb")"
+# Informational lintian tags this package keeps, each with its reason, as
+# the tag and its context exactly as lintian prints them; any other tag
+# fails the check until it is mended or named here.
+#   spelling-error-in-binary proces process: no word of the programs'; the
+#   compiler stores " (process " of the lock's messages as 8-byte immediates,
+#   and lintian reads the first of them, " (proces", as a word.
+kept_tags=(
+  'spelling-error-in-binary proces process'
+)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -23,6 +38,61 @@ fail() {
   failed=$((failed + 1))
 }
 
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(date -u -d "$(sed -nE 's/^## \[[0-9][^]]*\] - ([0-9-]+)$/\1/p' CHANGELOG.md | head -n 1)" +%s)
+fi
+export SOURCE_DATE_EPOCH
+echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
+
+# Configures and builds the package build in the folder $1 and makes the
+# package there.
+package() {
+  local dir=$1
+  rm -f "$dir"/clothoid_*.deb
+  { cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_PACKAGE_BUILD=ON -DCLOTHOID_TESTS=OFF &&
+    cmake --build "$dir" -j 8 && (cd "$dir" && cpack -G DEB); } >"$dir.log" 2>&1 || {
+    cat "$dir.log"
+    echo "deb.sh: the package build in $dir failed" >&2
+    exit 1
+  }
+}
+
+mkdir -p "$scratch/another folder/of the second build"
+first=$build/deb
+second="$scratch/another folder/of the second build/b"
+package "$first"
+package "$second"
+deb=$(ls "$first"/clothoid_*.deb)
+echo "package: $deb"
+
+# Reproducible: the same bytes from both folders.
+other=$(ls "$second"/clothoid_*.deb)
+if cmp -s "$deb" "$other"; then
+  echo "same     two builds in two folders: $(basename "$deb"), $(wc -c <"$deb") bytes, sha256 $(sha256sum "$deb" | cut -c1-16)…"
+else
+  fail "two builds in two folders differ: $(cmp "$deb" "$other" || true)"
+  listing() { dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time; }
+  diff <(listing "$deb") <(listing "$other") | head -20 || true
+fi
+
+# lintian: every tag but the pedantic ones fails, unless kept above.
+if lintian --fail-on none --display-info --pedantic "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
+  tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" || true)
+  for k in "${kept_tags[@]}"; do
+    tags=$(grep -vF "clothoid: $k " <<<"$tags" || true)
+  done
+  pedantic=$(grep -E '^P: ' "$scratch/lintian.txt" || true)
+  [ -z "$pedantic" ] || echo "lintian, pedantic (not failed on):"$'\n'"$pedantic"
+  if [ -n "$tags" ]; then
+    fail "lintian:"$'\n'"$tags"
+  else
+    echo "same     lintian: no error, warning or informational tag${kept_tags:+ (kept: ${kept_tags[*]})}"
+  fi
+else
+  fail "lintian did not run: $(cat "$scratch/lintian.err")"
+fi
+
 # The metadata a Debian user expects.
 info=$(dpkg-deb -f "$deb")
 echo "$info" | sed 's/^/  /'
@@ -30,27 +100,71 @@ for field in Package Version Architecture Maintainer Description Section Depends
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends does not name libc6 (dpkg-shlibdeps)"
+version=$(dpkg-deb -f "$deb" Version)
 
-# Its files: the programs, the compressed manual pages, the README and the
-# example; nothing of the library.
+# Its files: the programs, their compressed manual pages, the README with
+# its pictures, the copyright file, the changelog and the example; nothing
+# of the library, and none of the developers' pages.
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/clothoid usr/bin/clothoid-svg usr/bin/clothoid-dxf usr/share/man/man1/clothoid.1.gz \
-  usr/share/man/man1/clothoid-dxf.1.gz \
-  usr/share/doc/clothoid/README.md usr/share/doc/clothoid/examples/ref.txt; do
+doc=$scratch/root/usr/share/doc/clothoid
+for f in usr/bin/clothoid usr/bin/clothoid-svg usr/bin/clothoid-dxf \
+  usr/share/man/man1/clothoid.1.gz usr/share/man/man1/clothoid-svg.1.gz usr/share/man/man1/clothoid-dxf.1.gz \
+  usr/share/doc/clothoid/README.md usr/share/doc/clothoid/copyright usr/share/doc/clothoid/changelog.gz \
+  usr/share/doc/clothoid/examples/ref.txt; do
   [ -f "$scratch/root/$f" ] || fail "$f is not in the package"
 done
 extra=$(cd "$scratch/root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/man/' -e '^./usr/share/doc/' || true)
 [ -z "$extra" ] || fail "unexpected files: $extra"
+dev=$(cd "$doc" && find . -name '*.md' ! -path ./README.md)
+[ -z "$dev" ] || fail "developers' pages in the package: $dev"
 
-# man clothoid finds the page where dpkg -i puts it.
-page=$(MANPATH="$scratch/root/usr/share/man" MANWIDTH=80 man clothoid 2>&1 | col -b) || fail "man clothoid: $page"
-echo "$page" | grep -q 'clothoid REFFILE A L1 L2 PITCH WIDTH' || fail "man clothoid does not show the synopsis"
+# The copyright file in the machine-readable form, with the licence's text;
+# the changelog's newest entry is the package's version.
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable form"
+grep -qF "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright" || fail "the copyright file lacks the copyright of LICENSE"
+grep -qF " $(sed -n '/^Permission/{p;q}' LICENSE)" "$doc/copyright" || fail "the copyright file lacks the text of the licence"
+first_line=$(zcat "$doc/changelog.gz" | head -n 1)
+[ "$first_line" = "clothoid ($version) unstable; urgency=medium" ] || fail "the changelog starts with \"$first_line\""
+
+# The programs say their version and licence; man finds their pages where
+# dpkg -i puts them.
+for p in clothoid clothoid-svg clothoid-dxf; do
+  v=$("$scratch/root/usr/bin/$p" --version) || fail "$p --version from the package fails"
+  [ "$(head -n 1 <<<"$v")" = "$p $version" ] || fail "$p --version from the package says $(head -n 1 <<<"$v")"
+  grep -q 'MIT License' <<<"$v" || fail "$p --version from the package does not name the licence"
+  page=$(MANPATH="$scratch/root/usr/share/man" MANWIDTH=80 man "$p" 2>&1 | col -b) || fail "man $p: $page"
+  grep -q "^SYNOPSIS" <<<"$page" && grep -q "^ *$p " <<<"$page" || fail "man $p does not show the synopsis"
+done
+
+# The hardening, as readelf sees it: a position-independent executable,
+# relocations read-only and bound at start, stack protectors and checked
+# functions in use, no .comment section.
+for p in clothoid clothoid-svg clothoid-dxf; do
+  bin=$scratch/root/usr/bin/$p
+  what=()
+  # Each listing held in a variable: grep -q ends a pipe early, and with
+  # pipefail the lister's SIGPIPE would fail the check at random.
+  header=$(readelf -h "$bin") segments=$(readelf -lW "$bin") dynamic=$(readelf -d "$bin")
+  sections=$(readelf -SW "$bin") symbols=$(nm -D "$bin")
+  grep -q 'Type:.*DYN' <<<"$header" || what+=("not PIE")
+  grep -q GNU_RELRO <<<"$segments" || what+=("no RELRO")
+  grep -q 'BIND_NOW' <<<"$dynamic" || what+=("no BIND_NOW")
+  grep -q '__stack_chk_fail' <<<"$symbols" || what+=("no stack protector")
+  grep -qE '__[a-z]+_chk@' <<<"$symbols" || what+=("no fortified function")
+  ! grep -q '\.comment' <<<"$sections" || what+=("a .comment section")
+  if [ ${#what[@]} -eq 0 ]; then
+    echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, fortified, no .comment"
+  else
+    fail "$p: $(IFS=,; echo "${what[*]}")"
+  fi
+done
 
 # The worked example, run by the packaged tool.
 printf 'pt %s\r\n' "2.000000e+003 2.000000e+003" "2.016654e+003 1.199498e+004" "2.133130e+003 2.197920e+004" \
   "2.448923e+003 3.194894e+004" "3.062981e+003 4.189449e+004" "4.073207e+003 5.179726e+004" >"$scratch/want.txt"
 mkdir "$scratch/run"
-cp "$scratch/root/usr/share/doc/clothoid/examples/ref.txt" "$scratch/run/"
+cp "$doc/examples/ref.txt" "$scratch/run/"
 if (cd "$scratch/run" && "$scratch/root/usr/bin/clothoid" ref.txt 100 0 50 10 1) &&
   cmp -s "$scratch/run/temp.txt" "$scratch/want.txt"; then
   echo "same     worked example from the package, $(wc -c <"$scratch/want.txt") bytes"

@@ -4,14 +4,16 @@
 # wine; runs the worked examples with it under wine and with the Linux build
 # natively, and compares the bytes of their temp.txt, their exit statuses
 # and what they print on standard output, and the bytes of what
-# clothoid-svg and clothoid-dxf draw; makes the ZIP package and runs the
-# worked example from it.
+# clothoid-svg and clothoid-dxf draw; makes the ZIP package, checks its
+# files and runs the worked example from it, and makes it a second time in
+# another folder: the same bytes.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
 #
 # LINUX_CLOTHOID defaults to build/clothoid (the README's build).  Needs
 # x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake,
-# ninja, GoogleTest's sources (googletest), mandoc and unzip.  Every wine
+# ninja, GoogleTest's sources (googletest), cmark-gfm (or pandoc), mandoc
+# and unzip.  Every wine
 # call is bounded by a timeout, and the wine server of the scratch prefix is
 # ended on exit.
 set -euo pipefail
@@ -53,9 +55,18 @@ timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
 # With the unit and end-to-end tests, GoogleTest built from its sources in
 # /usr/src/googletest; ctest (and the listing of the tests at build time)
 # runs them under wine, each call bounded.
+# The programs are built as the ZIP ships them (CLOTHOID_PACKAGE_BUILD:
+# no folder names and no link time in them), and the ZIP's files get the
+# time of the commit: a second build in another folder, at the end, must
+# give the same ZIP.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(date -u -d "$(sed -nE 's/^## \[[0-9][^]]*\] - ([0-9-]+)$/\1/p' CHANGELOG.md | head -n 1)" +%s)
+fi
+export SOURCE_DATE_EPOCH
 cmake -S . -B build-mingw -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON -DCLOTHOID_PACKAGE_BUILD=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=timeout;600;$wine"
 cmake --build build-mingw
 exe=$root/build-mingw/clothoid.exe
@@ -235,7 +246,9 @@ else
 fi
 
 # --- the ZIP package ----------------------------------------------------------
-# cpack -G ZIP, unpacked into a folder of its own named in three scripts;
+# cpack -G ZIP, unpacked into a folder of its own named in three scripts:
+# the programs with their version resources, the licence, the README and
+# the changelog as HTML, the manual pages as HTML linked to each other;
 # its clothoid.exe, run under wine from there, writes the worked example
 # from the package's reference file, also named in three scripts, as the
 # Linux build does.
@@ -247,12 +260,49 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)
 what=()
-for f in clothoid.exe clothoid-svg.exe clothoid-dxf.exe README.md clothoid.html clothoid-dxf.html examples/ref.txt; do
+for f in clothoid.exe clothoid-svg.exe clothoid-dxf.exe LICENSE.txt README.md README.html CHANGELOG.html clothoid.html \
+  clothoid-svg.html clothoid-dxf.html examples/ref.txt docs/conventions-a100.svg docs/conventions-a-100.svg; do
   [ -f "$top/$f" ] || what+=("no $f")
 done
-grep -q '<title>CLOTHOID(1)</title>' "$top/clothoid.html" 2>/dev/null || what+=("clothoid.html is no rendered manual page")
-grep -q '<title>CLOTHOID-DXF(1)</title>' "$top/clothoid-dxf.html" 2>/dev/null ||
-  what+=("clothoid-dxf.html is no rendered manual page")
+cmp -s "$top/LICENSE.txt" LICENSE || what+=("LICENSE.txt is not LICENSE")
+dev=$(cd "$top" && find . -name '*.md' ! -name README.md)
+[ -z "$dev" ] || what+=("developers' pages $dev")
+# The README's tables are kept; its links to the manual pages and the
+# licence point at the files of the ZIP.
+[ "$(grep -c '<table>' "$top/README.html" 2>/dev/null)" -ge 2 ] || what+=("README.html has lost its tables")
+for page in clothoid clothoid-svg clothoid-dxf; do
+  grep -q "<title>${page^^}(1)</title>" "$top/$page.html" 2>/dev/null || what+=("$page.html is no rendered manual page")
+done
+# Every relative link of the HTML pages but those into the developers'
+# pages of the source tree (docs/*.md) names a file of the ZIP.
+for html in "$top"/*.html; do
+  for href in $(grep -o 'href="[^"]*"' "$html" | sed 's/^href="//; s/"$//; s/#.*//' | sort -u); do
+    case $href in "" | *:* | docs/*.md) continue ;; esac
+    [ -f "$top/$href" ] || what+=("$(basename "$html") links $href, which the ZIP lacks")
+  done
+done
+grep -q 'href="clothoid-svg.html"' "$top/clothoid.html" && grep -q 'href="README.html"' "$top/clothoid.html" ||
+  what+=("the SEE ALSO of clothoid.html does not link clothoid-svg.html and README.html")
+grep -q 'href="clothoid.html"' "$top/clothoid-dxf.html" && grep -q 'href="README.html"' "$top/clothoid-dxf.html" ||
+  what+=("the SEE ALSO of clothoid-dxf.html does not link clothoid.html and README.html")
+# The version resource of the programs, which Explorer shows: read back
+# with windres and found with strings (UTF-16).
+want_version=$(sed -n 's/^project(clothoid VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for exe in clothoid clothoid-svg clothoid-dxf; do
+  rc=$(x86_64-w64-mingw32-windres -i "$top/$exe.exe" -O rc 2>/dev/null) || what+=("$exe.exe has no resources")
+  for value in "FileVersion\", \"$want_version\"" "ProductVersion\", \"$want_version\"" \
+    "LegalCopyright\", \"$(grep -m1 '^Copyright' LICENSE); released under the MIT License.\""; do
+    grep -qF "VALUE \"$value" <<<"$rc" || what+=("$exe.exe: no $value in its version resource")
+  done
+  # The listing held in a variable: grep -q ends a pipe early, and with
+  # pipefail the SIGPIPE of strings would fail the check at random.
+  texts=$(strings -e l "$top/$exe.exe")
+  grep -qx FileVersion <<<"$texts" && grep -qx "$want_version" <<<"$texts" ||
+    what+=("strings finds no FileVersion $want_version in $exe.exe")
+done
+shown=$(timeout 120 "$wine" "$top/clothoid.exe" --version 2>/dev/null | tr -d '\r' | head -n 2 | tr '\n' '|')
+[ "$shown" = "clothoid $want_version|$(grep -m1 '^Copyright' LICENSE); released under the MIT License.|" ] ||
+  what+=("clothoid.exe --version under wine says $shown")
 want=$scratch/zip-want
 mkdir -p "$want" "$unpacked/run/$far"
 (cd "$want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1)
@@ -268,6 +318,26 @@ if [ ${#what[@]} -eq 0 ]; then
 else
   failed=$((failed + 1))
   printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
+fi
+
+# Reproducible: the ZIP of a second build, in a folder of another name and
+# depth and without the tests, is the same bytes.
+n=$((n + 1))
+second="$scratch/second build/of the ZIP"
+if { cmake -S . -B "$second" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF -DCLOTHOID_PACKAGE_BUILD=ON &&
+  cmake --build "$second" && (cd "$second" && cpack -G ZIP); } >"$scratch/second.log" 2>&1 &&
+  cmp -s "$zip" "$second/$(basename "$zip")"; then
+  printf 'same     %-34s %s bytes\n' "ZIP of a second build" "$(wc -c <"$zip")"
+elif [ -f "$second/$(basename "$zip")" ]; then
+  failed=$((failed + 1))
+  mkdir -p "$scratch/zip-one" "$scratch/zip-two"
+  (cd "$scratch/zip-one" && unzip -q "$zip") && (cd "$scratch/zip-two" && unzip -q "$second/$(basename "$zip")")
+  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" \
+    "$(diff -rq "$scratch/zip-one" "$scratch/zip-two" | sed "s|$scratch/||g" | tr '\n' ' ')(or the times of its files)"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" "the second build failed: $(tail -n 5 "$scratch/second.log")"
 fi
 
 [ "$residue" -eq 0 ] || echo "($residue case(s) differ only in residues below 1e-9 drawing units, see above)"

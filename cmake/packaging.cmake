@@ -1,11 +1,15 @@
 # Packages made with cpack from a build folder:
 #   Windows (the mingw-w64 or an MSVC build): cpack -G ZIP makes
 #     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe,
-#     clothoid-dxf.exe, the README with the pages and pictures in docs/ it
-#     links to, the manual pages as HTML and the worked example's reference
+#     clothoid-dxf.exe, the licence, the README and the changelog also as
+#     HTML, the manual pages as HTML and the worked example's reference
 #     file;
-#   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with the tool,
-#     clothoid-svg, clothoid-dxf and the compressed manual pages.
+#   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with the three
+#     programs, their compressed manual pages, the README, the copyright
+#     file in Debian's machine-readable form and the changelog made from
+#     CHANGELOG.md.  The package as released is built with
+#     CLOTHOID_PACKAGE_BUILD=ON (hardened, reproducible): .ci/deb.sh.
+# Both hold the pages a user reads, not the developers' notes of docs/.
 # Their files form the install component "package", left out of a plain
 # cmake --install; the library, its headers and its CMake package are not
 # in them.
@@ -21,36 +25,64 @@ set(CPACK_PACKAGE_VENDOR "clothoid")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};clothoid;package;/")
 set(CPACK_STRIP_FILES ON)
 
+set(manual_pages clothoid clothoid-svg clothoid-dxf)
+
 if(WIN32)
   # Everything at the top of the archive.
   set(package_bin .)
   set(package_doc .)
 
-  # The manual pages as HTML, rendered at build time by mandoc (Debian
-  # package mandoc) or, without it, by groff's HTML output.
+  # The README, the changelog and the manual pages as HTML, rendered at
+  # build time by cmake/html.cmake: Markdown with cmark-gfm (Debian package
+  # cmark-gfm) or pandoc, the manual pages with mandoc (or, without it,
+  # groff's HTML output, with no links between the pages).
+  find_program(CMARK_GFM cmark-gfm)
+  find_program(PANDOC pandoc)
   find_program(MANDOC mandoc)
   find_program(GROFF groff)
-  if(NOT MANDOC AND NOT GROFF)
-    message(WARNING "Neither mandoc nor groff found: the ZIP package will have no manual page")
+  set(markdown ${CMARK_GFM})
+  if(NOT markdown)
+    set(markdown ${PANDOC})
   endif()
-  foreach(page clothoid clothoid-dxf)
-    set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
+  set(html_pages)
+  if(markdown)
+    foreach(page README CHANGELOG)
+      set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -DRENDER=${markdown} -DINPUT=${PROJECT_SOURCE_DIR}/${page}.md
+                -DOUTPUT=${html} "-DTITLE=clothoid ${PROJECT_VERSION}: ${page}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/${page}.md ${PROJECT_SOURCE_DIR}/cmake/html.cmake
+        COMMENT "Rendering ${page}.md as HTML"
+        VERBATIM)
+      list(APPEND html_pages ${html})
+    endforeach()
+  else()
+    message(WARNING "Neither cmark-gfm nor pandoc found: the ZIP package will have no README.html")
+  endif()
+  foreach(page IN LISTS manual_pages)
     set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+    set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
     if(MANDOC)
-      set(render ${MANDOC} -T html -W warning,stop ${source})
+      set(render ${CMAKE_COMMAND} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake)
     elseif(GROFF)
-      set(render ${GROFF} -man -Thtml -P -l ${source})
+      set(render sh -c "${GROFF} -man -Thtml -P -l ${source} > ${html}")
     else()
+      message(WARNING "Neither mandoc nor groff found: the ZIP package will have no manual page ${page}.html")
       continue()
     endif()
-    add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${render} > ${manual_html}
-      DEPENDS ${source}
+    add_custom_command(OUTPUT ${html}
+      COMMAND ${render}
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake
       COMMENT "Rendering the manual page ${page}.1 as HTML"
       VERBATIM)
-    add_custom_target(manual_html_${page} ALL DEPENDS ${manual_html})
-    install(FILES ${manual_html} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+    list(APPEND html_pages ${html})
   endforeach()
+  add_custom_target(package_html ALL DEPENDS ${html_pages})
+  install(FILES ${html_pages} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+  # Named so that a double click opens it.
+  install(FILES LICENSE DESTINATION ${package_doc} RENAME LICENSE.txt COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME clothoid-${PROJECT_VERSION}-win64)
@@ -58,17 +90,65 @@ else()
   set(package_bin ${CMAKE_INSTALL_BINDIR})
   set(package_doc ${CMAKE_INSTALL_DOCDIR})
 
-  # Debian keeps its manual pages compressed, with no time stamp in them.
+  # Debian keeps its manual pages and changelogs compressed, with no time
+  # stamp in them.
   find_program(GZIP gzip REQUIRED)
-  foreach(page clothoid clothoid-dxf)
-    set(manual_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
-    add_custom_command(OUTPUT ${manual_gz}
-      COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${manual_gz}
+  set(compressed)
+  foreach(page IN LISTS manual_pages)
+    set(gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${gz}
       DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1
       VERBATIM)
-    add_custom_target(manual_gz_${page} ALL DEPENDS ${manual_gz})
-    install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
+    list(APPEND compressed ${gz})
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
   endforeach()
+
+  # The changelog of a native package, usr/share/doc/clothoid/changelog.gz,
+  # in Debian's form, made from CHANGELOG.md.
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog)
+  add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DPACKAGE=clothoid
+            "-DMAINTAINER=${CLOTHOID_PACKAGE_MAINTAINER}" -DOUTPUT=${changelog}
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.cmake
+    COMMAND ${GZIP} -9 -n -f ${changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.cmake
+    COMMENT "Making the Debian changelog from CHANGELOG.md"
+    VERBATIM)
+  list(APPEND compressed ${changelog}.gz)
+  add_custom_target(package_gz ALL DEPENDS ${compressed})
+  install(FILES ${changelog}.gz DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+
+  # The copyright file in Debian's machine-readable form: the copyright line
+  # and the text of LICENSE, in which Debian names the MIT licence "Expat".
+  file(STRINGS LICENSE licence_lines)
+  set(licence_text "")
+  set(in_text OFF)
+  foreach(line IN LISTS licence_lines)
+    if(in_text)
+      if(line STREQUAL "")
+        string(APPEND licence_text " .\n")
+      else()
+        string(APPEND licence_text " ${line}\n")
+      endif()
+    elseif(line MATCHES "^Permission ")
+      set(in_text ON)
+      string(APPEND licence_text " ${line}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "^Copyright \\([cC]\\) " "" copyright_holders "${CLOTHOID_COPYRIGHT}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: clothoid
+
+Files: *
+Copyright: ${copyright_holders}
+License: Expat
+
+License: Expat
+${licence_text}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${package_doc}
+          COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -83,12 +163,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
-# The files of both packages, in their places.
+# The files of both packages, in their places: the programs, the README
+# with the pictures it shows, and the worked example.
 install(TARGETS clothoid clothoid-svg clothoid-dxf RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES README.md DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
-# The pages and pictures the README links to.
 install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
+        FILES_MATCHING PATTERN "*.svg")
 install(FILES examples/ref.txt DESTINATION ${package_doc}/examples COMPONENT package EXCLUDE_FROM_ALL)
 
 include(CPack)

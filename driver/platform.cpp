@@ -1,9 +1,11 @@
 #include "driver/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -114,6 +116,50 @@ std::u16string to_utf16(std::string_view text)
     }
     return w;
 }
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// What one try at a lock gave.
+enum class attempt { locked, held, unsupported };
+
+// A wait for a lock, over the opens of one file.
+struct waiting {
+    bool noted = false;  // the note has been given
+    long holder = 0;     // the holding process the last try saw, 0 when unknown
+};
+
+// Tries the lock until it is had, or the system cannot lock the file, or
+// lock_give_up_after has passed since start (held); gives the note once,
+// lock_note_after after start.  Between tries it sleeps, 1 ms at first and
+// at most 16 ms: a lock let go is taken soon, and a wait costs next to
+// nothing.
+attempt wait_for(const std::function<attempt(long*)>& try_lock, const wait_note& note, steady::time_point start,
+                 waiting& w)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const attempt a = try_lock(&w.holder);
+        if (a != attempt::held) {
+            return a;
+        }
+        const auto waited = steady::now() - start;
+        if (!w.noted && waited >= lock_note_after) {
+            w.noted = true;
+            if (note) {
+                note(w.holder);
+            }
+        }
+        if (waited >= lock_give_up_after) {
+            return attempt::held;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::milliseconds(16));
+    }
+}
+
+}  // namespace
 
 // ---- Output files replaced whole ------------------------------------------
 
@@ -303,27 +349,80 @@ int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**))
     return body(argc, ptrs.data());
 }
 
-std::FILE* open_locked(const char* path)
+namespace {
+
+int open_fd(const char* path, bool for_writing)
 {
-    const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-        return nullptr;
+    if (for_writing) {
+        return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
     }
-    // The whole file and anything beyond its end; without
-    // LOCKFILE_FAIL_IMMEDIATELY the call waits for another run's lock.
+    return _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+// The file and anything beyond its end, without waiting.
+attempt try_lock(int fd, bool exclusive, long* holder)
+{
+    *holder = 0;  // Windows does not tell who holds a lock
     const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     OVERLAPPED from_start = {};
-    LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_start);
-    if (GetFileType(h) == FILE_TYPE_DISK && _chsize(fd, 0) != 0) {
-        _close(fd);
-        return nullptr;
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, &from_start)) {
+        return attempt::locked;
     }
-    std::FILE* fp = _fdopen(fd, "wb");
-    if (fp == nullptr) {
-        _close(fd);
-    }
-    return fp;
+    const DWORD e = GetLastError();
+    return e == ERROR_LOCK_VIOLATION || e == ERROR_SHARING_VIOLATION ? attempt::held : attempt::unsupported;
 }
+
+// A file on disk is the same when its volume and file index are; a device
+// is taken as it is.
+bool still_named(int fd, const char* path)
+{
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION open_info = {};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &open_info)) {
+        return true;
+    }
+    // No access asked: only the file's identity, whoever has it open.
+    const HANDLE named = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+    }
+    BY_HANDLE_FILE_INFORMATION named_info = {};
+    const bool got = GetFileInformationByHandle(named, &named_info) != 0;
+    CloseHandle(named);
+    return !got || (named_info.dwVolumeSerialNumber == open_info.dwVolumeSerialNumber &&
+                    named_info.nFileIndexHigh == open_info.nFileIndexHigh &&
+                    named_info.nFileIndexLow == open_info.nFileIndexLow);
+}
+
+// Empties a file on disk; a device is written as it is.
+bool empty_file(int fd)
+{
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return GetFileType(h) != FILE_TYPE_DISK || _chsize(fd, 0) == 0;
+}
+
+void close_fd(int fd)
+{
+    _close(fd);
+}
+
+std::FILE* to_stream(int fd, const char* mode)
+{
+    return _fdopen(fd, mode);
+}
+
+// The reason for a failed open, before any other call changes it.
+std::string open_failure(const char* path, int err)
+{
+    const std::string why = error_reason(err);
+    std::error_code ec;
+    return std::filesystem::is_directory(file_path(path), ec) ? error_reason(EISDIR) : why;
+}
+
+}  // namespace
 
 #else
 
@@ -357,35 +456,169 @@ std::string number_text(const char* arg)
     return arg;
 }
 
-std::FILE* open_locked(const char* path)
+namespace {
+
+int open_fd(const char* path, bool for_writing)
 {
+    // For writing without blocking: a FIFO that no process reads would hold
+    // the open for ever, and fails at once instead (ENXIO).  The flag is
+    // cleared once open.  A FIFO to read waits for its writer as ever.
+    const int flags = for_writing ? O_WRONLY | O_CREAT | O_NONBLOCK : O_RDONLY;
     int fd = -1;
     do {
-        fd = ::open(path, O_WRONLY | O_CREAT, 0666);
+        fd = ::open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return nullptr;
+    if (fd >= 0 && for_writing) {
+        const int now = ::fcntl(fd, F_GETFL);
+        if (now == -1 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == -1) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return -1;
+        }
     }
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    whole.l_start = 0;
-    whole.l_len = 0;  // to the end, however far it grows
-    while (::fcntl(fd, F_SETLKW, &whole) != 0 && errno == EINTR) {
-    }
-    // A device or a pipe (/dev/null, /dev/full) is written as it is.
-    struct stat st = {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* fp = ::fdopen(fd, "wb");
-    if (fp == nullptr) {
-        ::close(fd);
-    }
-    return fp;
+    return fd;
 }
 
+// The whole file, however far it grows, without waiting.
+attempt try_lock(int fd, bool exclusive, long* holder)
+{
+    struct flock whole = {};
+    whole.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    for (;;) {
+        struct flock asked = whole;
+        if (::fcntl(fd, F_SETLK, &asked) == 0) {
+            return attempt::locked;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EACCES) {
+            return attempt::unsupported;
+        }
+        // Who holds it; it may have let go just now.
+        struct flock who = whole;
+        *holder = ::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK ? static_cast<long>(who.l_pid) : 0;
+        return attempt::held;
+    }
+}
+
+// A regular file is the same when its device and inode are; a device or a
+// FIFO is taken as it is.
+bool still_named(int fd, const char* path)
+{
+    struct stat open_st = {};
+    if (::fstat(fd, &open_st) != 0 || !S_ISREG(open_st.st_mode)) {
+        return true;
+    }
+    struct stat named = {};
+    return ::stat(path, &named) == 0 && named.st_dev == open_st.st_dev && named.st_ino == open_st.st_ino;
+}
+
+// Empties a regular file; a device or a pipe (/dev/null, /dev/full) is
+// written as it is.
+bool empty_file(int fd)
+{
+    struct stat st = {};
+    return ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
+void close_fd(int fd)
+{
+    ::close(fd);
+}
+
+std::FILE* to_stream(int fd, const char* mode)
+{
+    return ::fdopen(fd, mode);
+}
+
+// The reason for a failed open.
+std::string open_failure(const char* path, int err)
+{
+    struct stat st = {};
+    if (err == ENXIO && ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        return "it is a FIFO that no program reads";
+    }
+    return error_reason(err);
+}
+
+}  // namespace
+
 #endif
+
+namespace {
+
+// Why a wait for a lock was given up.
+std::string held_for_long(long holder)
+{
+    return "another run or program has held it for " + std::to_string(lock_give_up_after.count()) + " s" +
+           (holder != 0 ? " (process " + std::to_string(holder) + ")" : "");
+}
+
+// Opens path and takes the lock, as open_locked and open_shared describe.
+locked_file open_under_lock(const char* path, bool exclusive, const wait_note& note)
+{
+    const auto start = steady::now();
+    waiting w;
+    for (;;) {
+        const int fd = open_fd(path, exclusive);
+        if (fd < 0) {
+            return {nullptr, open_failure(path, errno)};
+        }
+        const attempt a = wait_for([fd, exclusive](long* holder) { return try_lock(fd, exclusive, holder); }, note,
+                                   start, w);
+        if (a == attempt::held) {
+            close_fd(fd);
+            return {nullptr, held_for_long(w.holder)};
+        }
+        if (!still_named(fd, path)) {
+            // Removed, renamed or replaced while this run waited: the lock
+            // goes with the close, and the name is opened again.
+            close_fd(fd);
+            if (steady::now() - start >= lock_give_up_after) {
+                return {nullptr, held_for_long(w.holder)};
+            }
+            continue;
+        }
+        if (exclusive && !empty_file(fd)) {
+            const int err = errno;
+            close_fd(fd);
+            return {nullptr, error_reason(err)};
+        }
+        std::FILE* fp = to_stream(fd, exclusive ? "wb" : "rb");
+        if (fp == nullptr) {
+            const int err = errno;
+            close_fd(fd);
+            return {nullptr, error_reason(err)};
+        }
+        return {fp, ""};
+    }
+}
+
+}  // namespace
+
+int close_file(std::FILE* fp)
+{
+#ifdef _WIN32
+    std::fflush(fp);
+    OVERLAPPED from_start = {};
+    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp))), 0, MAXDWORD, MAXDWORD, &from_start);
+#endif
+    return std::fclose(fp);
+}
+
+locked_file open_locked(const char* path, const wait_note& note)
+{
+    return open_under_lock(path, true, note);
+}
+
+locked_file open_shared(const char* path, const wait_note& note)
+{
+    return open_under_lock(path, false, note);
+}
 
 }  // namespace driver

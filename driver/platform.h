@@ -10,22 +10,62 @@
 #ifndef CLOTHOID_DRIVER_PLATFORM_H
 #define CLOTHOID_DRIVER_PLATFORM_H
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace driver {
 
+// How long a run waits for a file that another run or program holds
+// locked: after lock_note_after it says that it waits (wait_note), and
+// after lock_give_up_after it gives up.  Long enough for any real run to
+// write its list (a million points take well under a second), short enough
+// for a person waiting at a CAD program.
+inline constexpr std::chrono::milliseconds lock_note_after{1000};
+inline constexpr std::chrono::seconds lock_give_up_after{20};
+
+// Called once when a wait for a lock passes lock_note_after, with the
+// holding process's id (0 when the system does not tell it).
+using wait_note = std::function<void(long holder)>;
+
+// A file opened under a lock, or why it could not be had.
+struct locked_file {
+    std::FILE* fp = nullptr;  // the open file, or nullptr
+    std::string why;          // when fp is nullptr: the system's reason, or that
+                              // another process held the lock for the whole wait
+};
+
 // Opens the file named path for writing in binary mode, creating it when it
-// is missing, and then waits until no other run holds it: the stream holds
-// an exclusive lock on the file until it is closed (fcntl on POSIX systems,
-// LockFileEx on Windows).  Only then is the file emptied, so two runs that
-// write it at the same time take turns and it ends as the complete list of
-// one of them.  Where the system cannot lock the file (some network file
-// systems) it is written all the same.  Returns nullptr, with the file as
-// it was, when it cannot be opened or emptied.
-std::FILE* open_locked(const char* path);
+// is missing, and waits (see lock_give_up_after) until no other run or
+// program holds it: the stream then holds an exclusive lock on the file
+// until it is closed (fcntl on POSIX systems, LockFileEx on Windows).  Once
+// locked, the file must still be the one of that name (the same device and
+// inode, or volume and file index): a file removed, renamed or replaced
+// meanwhile is let go and the name opened again, so the lines go to the
+// file named path and to no other.  Only then is it emptied, so two runs
+// that write it at the same time take turns and it ends as the complete
+// list of one of them.  A FIFO with no reader is not waited for: it cannot
+// be opened.  A device or a FIFO is written as it is.  Where the system
+// cannot lock the file (some network file systems) it is written all the
+// same.  On failure the file is as it was.
+locked_file open_locked(const char* path, const wait_note& note);
+
+// Opens the file named path for reading in binary mode under a shared lock,
+// waiting as open_locked does while a run or program writes it, and with
+// the same check of its name: a run reads either the whole list of a run
+// that writes it or the file from before, never one half-written.  Several
+// readers share it; the lock ends with the close, before the reading run
+// asks for the exclusive lock, so that two runs never wait for each other.
+locked_file open_shared(const char* path, const wait_note& note);
+
+// Closes a stream of open_locked or open_shared (or any other), as fclose
+// does, letting go of its lock first: Windows releases the lock of a closed
+// handle only in its own time, which another handle, also of this process,
+// may not wait for.
+int close_file(std::FILE* fp);
 
 // Turns the signals that a failed write may raise into failed writes that
 // the program reports with its own message and status: a closed pipe

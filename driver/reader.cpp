@@ -119,15 +119,32 @@ void ref_reader::handle(std::string_view text)
     }
 }
 
-read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed, std::string* why)
+read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed, std::string* why,
+                      const wait_note* shared)
 {
     // A directory opens for reading on some systems and fails on others;
     // it is no file to read anywhere.
     std::error_code ec;
     if (std::filesystem::is_directory(file_path(path), ec)) {
+        if (why != nullptr) {
+            *why = error_reason(EISDIR);
+        }
         return read_status::cannot_open;
     }
-    std::FILE* fp = open_file(path, "rb");
+    std::FILE* fp = nullptr;
+    if (shared != nullptr) {
+        locked_file f = open_shared(path, *shared);
+        fp = f.fp;
+        if (fp == nullptr && why != nullptr) {
+            *why = f.why;
+        }
+    } else {
+        errno = 0;
+        fp = open_file(path, "rb");
+        if (fp == nullptr && why != nullptr) {
+            *why = error_reason(errno);
+        }
+    }
     if (fp == nullptr) {
         return read_status::cannot_open;
     }
@@ -146,7 +163,7 @@ read_status read_file(const char* path, const std::function<bool(const char*, st
             break;  // the end of the file, or a read error
         }
     }
-    std::fclose(fp);
+    close_file(fp);
     if (error != 0) {
         if (why != nullptr) {
             *why = error_reason(error);
@@ -156,10 +173,10 @@ read_status read_file(const char* path, const std::function<bool(const char*, st
     return read_status::ok;
 }
 
-read_status read_ref_file(const char* path, ref_reader& reader, std::string* why)
+read_status read_ref_file(const char* path, ref_reader& reader, std::string* why, const wait_note& note)
 {
     const read_status status =
-        read_file(path, [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, why);
+        read_file(path, [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, why, &note);
     if (status != read_status::cannot_open) {
         reader.finish();
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/platform.h"
+
 namespace driver {
 
 // What the counting line of one keyword gave.
@@ -64,14 +66,18 @@ enum class read_status {
 
 // Opens the file named path in binary mode (a directory is no file) and
 // hands its bytes to feed in pieces of at most 4 KiB, until the file ends,
-// a read fails or feed returns false.  After a read error *why (if given)
-// holds the system's text for it.  The file is closed on return.
+// a read fails or feed returns false.  With shared, the file is read under
+// a shared lock, waited for as open_shared waits (shared is its note), so
+// that no run writes it meanwhile.  When it cannot be opened, or after a
+// read error, *why (if given) holds the system's text for it.  The file is
+// closed on return.
 read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed,
-                      std::string* why = nullptr);
+                      std::string* why = nullptr, const wait_note* shared = nullptr);
 
-// The reference-point file read to its end into reader (see read_file);
-// after a read error the reader has what came before it.
-read_status read_ref_file(const char* path, ref_reader& reader, std::string* why = nullptr);
+// The reference-point file read to its end into reader, under a shared lock
+// (see read_file); after a read error the reader has what came before it.
+read_status read_ref_file(const char* path, ref_reader& reader, std::string* why = nullptr,
+                          const wait_note& note = {});
 
 }  // namespace driver
 

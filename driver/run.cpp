@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
+#include "driver/about.h"
 #include "driver/number.h"
 #include "driver/platform.h"
 #include "driver/reader.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
-#include "driver/version.h"
 #include "driver/writer.h"
 #include "geometry/geometry.h"
 
@@ -42,12 +43,22 @@ void say(const std::string& text)
     std::fputs(message_bytes("clothoid: " + text + "\n").c_str(), stderr);
 }
 
-// Writes the usage text or the version, which succeed only if they reach
-// their reader.
-int print(const char* text)
+// A file that cannot be opened: the line the CAD host has always read on
+// standard output, and the system's reason beside it on standard error.
+void cannot_open(const char* path, const std::string& why)
 {
-    std::fputs(text, stdout);
-    return std::fflush(stdout) == 0 ? status_ok : status_rejected;
+    std::printf("cannot open : %s\n", message_bytes(path).c_str());
+    std::fflush(stdout);
+    say("cannot open " + std::string(path) + ": " + why);
+}
+
+// The note of a run that waits for a file another run or program holds.
+wait_note waiting_for(const char* path)
+{
+    return [path](long holder) {
+        say("waiting for " + std::string(path) + ", which another run or program holds" +
+            (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
+    };
 }
 
 // The shortest text that reads back as v, for messages.
@@ -117,10 +128,11 @@ bool in_range(const args& g, char** argv)
         say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
         return false;
     }
-    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below about
-    // 1e-162, the square of A leaves the range of a double.  (Between 1e-162
-    // and 1.5e-154 it is subnormal, and the clothoid routine keeps the
-    // points' digits by taking the tangent angle from L/A.)
+    // The clothoid's radius is A^2/L: beyond about 1.3e154, or below
+    // 2^-537.5 (about 1.572e-162, where the square rounds to 0), the square
+    // of A leaves the range of a double.  (Between that and 1.5e-154 it is
+    // subnormal, and the clothoid routine keeps the points' digits by taking
+    // the tangent angle from L/A.)
     if (!std::isfinite(g.a * g.a) || g.a * g.a == 0.0) {
         say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
         return false;
@@ -179,9 +191,9 @@ std::optional<frame> to_frame(const args& g)
 {
     ref_reader reader;
     std::string why;
-    const read_status read = read_ref_file(g.path, reader, &why);
+    const read_status read = read_ref_file(g.path, reader, &why, waiting_for(g.path));
     if (read == read_status::cannot_open) {
-        std::printf("cannot open : %s\n", message_bytes(g.path).c_str());
+        cannot_open(g.path, why);
         return std::nullopt;
     }
     if (read == read_status::read_error) {
@@ -208,10 +220,10 @@ std::optional<frame> to_frame(const args& g)
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }
 
-// The start point (unless L1 is 0), then the stations L1, L1 + pitch, ...
-// while below L2, then L2; the loop stops at the first station whose point
-// cannot be computed or whose line cannot be written.
-loop_end write_stations(const args& g, const frame& f, const placer& placing, point_writer& out)
+// The start point (unless L1 is 0), then the stations of the loop; the
+// loop stops at the first station whose point cannot be computed or whose
+// line cannot be written.
+loop_end write_stations(const args& g, const frame& f, station_loop& loop, point_writer& out)
 {
     long long start = 0;
     if (g.l1 != 0.0) {
@@ -219,11 +231,16 @@ loop_end write_stations(const args& g, const frame& f, const placer& placing, po
         out.write(geometry::henkan.y, geometry::henkan.x);
         start = 1;
     }
-    const spread how = spread_for((g.l2 - g.l1) / g.pch + 1.0);
-    loop_end end = driver::write_stations(placing, stations(g.l1, g.l2, g.pch), out, how);
+    loop_end end = loop.write(out);
     end.written += start;
     return end;
 }
+
+// Memory refused once temp.txt is open (what the run needs is had before,
+// so only the messages' few bytes are left to ask for): the messages
+// themselves are then written without asking for any.
+const char* const no_memory_after_open = "clothoid: out of memory; temp.txt is incomplete\n";
+const char* const no_memory = "clothoid: out of memory; temp.txt is as it was\n";
 
 // The point list of the run, and the run's status.
 int write_points(const args& g, const frame& f)
@@ -237,32 +254,38 @@ int write_points(const args& g, const frame& f)
             return status_rejected;
         }
     }
+    // All the memory of the writing, had before temp.txt is emptied (a
+    // refusal here throws std::bad_alloc: status 1, run() says so).
     point_writer out;
-    if (!out.open("temp.txt")) {
-        std::printf("cannot open : temp.txt\n");
+    station_loop loop(placing, stations(g.l1, g.l2, g.pch), spread_for((g.l2 - g.l1) / g.pch + 1.0));
+    if (!out.open("temp.txt", waiting_for("temp.txt"))) {
+        cannot_open("temp.txt", out.error());
         return status_rejected;
     }
-    const loop_end end = write_stations(g, f, placing, out);
-    if (!out.close()) {
-        say("cannot write temp.txt: " + out.error());
-        return status_incomplete;
-    }
-    if (end.lost_at) {
-        say(beyond(*end.lost_at) + "; temp.txt holds the " + std::to_string(end.written) + " lines before it");
+    try {
+        const loop_end end = write_stations(g, f, loop, out);
+        if (!out.close()) {
+            say("cannot write temp.txt: " + out.error());
+            return status_incomplete;
+        }
+        if (end.lost_at) {
+            say(beyond(*end.lost_at) + "; temp.txt holds the " + std::to_string(end.written) + " lines before it");
+            return status_incomplete;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs(no_memory_after_open, stderr);  // out's destructor closes the file
         return status_incomplete;
     }
     return status_ok;
 }
 
-}  // namespace
-
-int run(int argc, char** argv)
+int run_checked(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        return print(usage_text);
+        return print_usage(usage_text);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return print("clothoid " CLOTHOID_VERSION "\n");
+        return print_version("clothoid");
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
@@ -278,6 +301,18 @@ int run(int argc, char** argv)
         return status_rejected;
     }
     return write_points(*g, *f);
+}
+
+}  // namespace
+
+int run(int argc, char** argv)
+{
+    try {
+        return run_checked(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs(no_memory, stderr);
+        return status_rejected;
+    }
 }
 
 }  // namespace driver

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -142,10 +143,9 @@ struct chunk {
     double lost_at = 0.0;  // the station whose point is not finite, when lost
 };
 
-loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& out, int size)
+loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& out, chunk& c, int size)
 {
     loop_end end = {0, std::nullopt};
-    chunk c(size);
     while (c.format(placing, st, size) > 0) {
         if (!c.write(out, end)) {
             break;
@@ -195,11 +195,12 @@ private:
 // copied, and the ring, whose bytes are copied only once written.  The
 // first chunk with a point that is not finite ends the text after its
 // lines; a failed write ends the loop.  A thread waits only when it must
-// and is woken only when it waits.
+// and is woken only when it waits.  All the memory is had at construction,
+// before the point list is opened.
 class threaded_loop {
 public:
-    threaded_loop(const placer& placing, stations& st, point_writer& out, spread how)
-        : placing_(placing), st_(st), out_(out), chunk_(how.chunk), workers_(static_cast<std::size_t>(how.workers)),
+    threaded_loop(const placer& placing, stations& st, int workers, int chunk_size)
+        : placing_(placing), st_(st), chunk_(chunk_size), workers_(static_cast<std::size_t>(workers)),
           slots_(2 * workers_), window_(4 * slots_), steps_(slots_, step::free), num_(slots_), at_(slots_),
           line_(window_), ends_(window_), copied_chunk_(window_, false), hands_(new hand[workers_])
     {
@@ -207,35 +208,42 @@ public:
         for (std::size_t i = 0; i < slots_; ++i) {
             ring_.emplace_back(chunk_);
         }
-        // The lines before the first station, if any, start the text.
-        placed_end_ = copied_end_ = out_.take(text_.start());
+        threads_.reserve(workers_);
     }
 
     // The loop's end; none when not one worker could be started, the
     // writer's buffered lines then given back to it.
-    std::optional<loop_end> run()
+    std::optional<loop_end> run(point_writer& out)
     {
-        std::vector<std::thread> threads;
+        out_ = &out;
+        // The lines before the first station, if any, start the text.
+        placed_end_ = copied_end_ = out.take(text_.start());
         for (std::size_t k = 0; k < workers_; ++k) {
             // A system short of threads or of memory for their stacks (a
             // limit on processes or on the address space) refuses one: the
             // workers started do the work, the slots of the others stay free.
             try {
-                threads.emplace_back(&threaded_loop::work, this, k);
+                threads_.emplace_back(&threaded_loop::work, this, k);
             } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
                 break;
             }
         }
-        if (threads.empty()) {
-            out_.append(text_.start(), static_cast<std::size_t>(copied_end_));
+        if (threads_.empty()) {
+            out.append(text_.start(), static_cast<std::size_t>(copied_end_));
             return std::nullopt;
         }
         write();
-        for (std::thread& t : threads) {
+        for (std::thread& t : threads_) {
             t.join();
         }
         return end_;
     }
+
+    // A chunk for the calling thread alone, once run() has found no worker
+    // (every slot is free then).
+    chunk& spare() { return ring_[0]; }
 
 private:
     // A slot is free, being formatted, formatted (its place not yet known)
@@ -395,23 +403,23 @@ private:
             }
             const char* p = text_.from(written_end_);
             lock.unlock();
-            out_.put(p, piece);
+            out_->put(p, piece);
             lock.lock();
             written_end_ += piece;
-            if (out_.failed()) {
+            if (out_->failed()) {
                 break;
             }
             if (room_waits_ > 0) {
                 wake_all();
             }
         }
-        if (!out_.failed()) {
+        if (!out_->failed()) {
             // The rest, in the ring's last piece or across its end.
             const std::size_t n = static_cast<std::size_t>(copied_end_ - written_end_);
             const std::size_t i = static_cast<std::size_t>(written_end_ % text_.size());
             const std::size_t first = std::min(n, text_.size() - i);
-            out_.put(text_.from(written_end_), first);
-            out_.put(text_.from(0), n - first);
+            out_->put(text_.from(written_end_), first);
+            out_->put(text_.from(0), n - first);
         }
         stop_ = true;
         wake_all();
@@ -419,7 +427,7 @@ private:
 
     const placer& placing_;
     stations& st_;
-    point_writer& out_;
+    point_writer* out_ = nullptr;  // set by run(), before the threads start
     const int chunk_;
     const std::size_t workers_;
     const std::size_t slots_;   // worker k has slots 2k and 2k + 1
@@ -433,6 +441,7 @@ private:
     std::vector<std::uint64_t> ends_;     // chunk n, copied, ends the text at ends_[n % window_]
     std::vector<bool> copied_chunk_;      // chunk n has been copied
     std::unique_ptr<hand[]> hands_;
+    std::vector<std::thread> threads_;    // the calling thread's: started and joined by run()
     std::mutex m_;
     std::condition_variable to_write_;    // a full piece, or the end of the text
     std::size_t claimed_ = 0;             // chunks taken by a worker
@@ -448,15 +457,6 @@ private:
     bool write_waits_ = false;
     loop_end end_ = {0, std::nullopt};
 };
-
-loop_end write_on_threads(const placer& placing, stations& st, point_writer& out, spread how)
-{
-    threaded_loop loop(placing, st, out, how);
-    if (const std::optional<loop_end> end = loop.run()) {
-        return *end;
-    }
-    return write_on_one_thread(placing, st, out, how.chunk);
-}
 
 }  // namespace
 
@@ -474,12 +474,48 @@ spread spread_for(double n)
     return {std::clamp(cores - 1, 0, workers_max), chunk_lines};
 }
 
-loop_end write_stations(const placer& placing, stations st, point_writer& out, spread how)
+// The memory of one spread: the threads' slots and ring, or the calling
+// thread's one chunk.
+struct station_loop::parts {
+    parts(const placer& p, stations s, int chunk_size) : placing(p), st(s), size(chunk_size) {}
+
+    const placer& placing;
+    stations st;
+    const int size;  // stations of a chunk
+    std::unique_ptr<threaded_loop> threads;
+    std::unique_ptr<chunk> one;
+};
+
+station_loop::station_loop(const placer& placing, stations st, spread how)
+    : parts_(new parts(placing, st, how.chunk))
 {
-    if (how.workers == 0) {
-        return write_on_one_thread(placing, st, out, how.chunk);
+    // Where the system refuses the memory for the workers, half as many
+    // (each needs two chunks; the ring is the same for any number), and at
+    // last the calling thread alone; std::bad_alloc when not even its
+    // chunk is had.
+    for (int w = how.workers; w > 0; w /= 2) {
+        try {
+            parts_->threads = std::make_unique<threaded_loop>(placing, parts_->st, w, how.chunk);
+            workers_ = w;
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
-    return write_on_threads(placing, st, out, how);
+    parts_->one = std::make_unique<chunk>(how.chunk);
+}
+
+station_loop::~station_loop() = default;
+
+loop_end station_loop::write(point_writer& out)
+{
+    parts& p = *parts_;
+    if (p.threads) {
+        if (const std::optional<loop_end> end = p.threads->run(out)) {
+            return *end;
+        }
+        return write_on_one_thread(p.placing, p.st, out, p.threads->spare(), p.size);
+    }
+    return write_on_one_thread(p.placing, p.st, out, *p.one, p.size);
 }
 
 }  // namespace driver

@@ -3,6 +3,7 @@
 #ifndef CLOTHOID_DRIVER_STATIONS_H
 #define CLOTHOID_DRIVER_STATIONS_H
 
+#include <memory>
 #include <optional>
 
 #include "driver/station.h"
@@ -49,10 +50,33 @@ struct spread {
 // starting one costs more than it saves.
 spread spread_for(double n);
 
-// Writes the line of each station in order and stops at the first station
-// whose point is not finite, or after the chunk in which a write failed.
-// Gives the same lines for every spread.
-loop_end write_stations(const placer& placing, stations st, point_writer& out, spread how);
+// The loop over the stations of a run, with all the memory it needs had at
+// construction, before the point list is opened: a run that cannot have it
+// leaves temp.txt as it was.
+class station_loop {
+public:
+    // The memory for the spread how or, where the system refuses it, for
+    // fewer workers, down to the calling thread alone; throws
+    // std::bad_alloc when not even that is had.
+    station_loop(const placer& placing, stations st, spread how);
+    ~station_loop();
+    station_loop(const station_loop&) = delete;
+    station_loop& operator=(const station_loop&) = delete;
+
+    // Writes the line of each station in order and stops at the first
+    // station whose point is not finite, or after the chunk in which a
+    // write failed.  Gives the same lines for every spread.  Once only.
+    loop_end write(point_writer& out);
+
+    // The workers it has the memory for (0: the calling thread alone); a
+    // thread the system refuses when they start leaves fewer.
+    int workers() const { return workers_; }
+
+private:
+    struct parts;
+    std::unique_ptr<parts> parts_;
+    int workers_ = 0;
+};
 
 }  // namespace driver
 

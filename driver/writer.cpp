@@ -27,14 +27,16 @@ point_writer::point_writer() : buf_(new char[piece + line_max]) {}
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {
-        std::fclose(fp_);
+        close_file(fp_);
     }
 }
 
-bool point_writer::open(const char* path)
+bool point_writer::open(const char* path, const wait_note& note)
 {
-    fp_ = open_locked(path);
+    locked_file f = open_locked(path, note);
+    fp_ = f.fp;
     if (fp_ == nullptr) {
+        error_ = f.why;
         return false;
     }
     // The lines are gathered in buf_ and written in whole pieces.
@@ -112,7 +114,7 @@ bool point_writer::close()
         }
     }
     errno = 0;
-    if (std::fclose(fp_) != 0 && error_.empty()) {
+    if (close_file(fp_) != 0 && error_.empty()) {
         error_ = why("close error");
     }
     fp_ = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driver/format.h"
+#include "driver/platform.h"
 
 namespace driver {
 
@@ -27,9 +28,10 @@ public:
     point_writer& operator=(const point_writer&) = delete;
     ~point_writer();
 
-    // Creates or empties the file, once no other run writes it (see
-    // open_locked); false when it cannot be opened.
-    bool open(const char* path);
+    // Creates or empties the file, once no other run or program holds it
+    // (see open_locked, which gives note); false when it cannot be opened,
+    // error() then telling why.
+    bool open(const char* path, const wait_note& note = {});
 
     // Appends the line of one point (y first, as in the file).
     void write(double y, double x);

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/about.h"
 #include "driver/platform.h"
-#include "driver/version.h"
 #include "dxf/names.h"
 #include "dxf/usage.h"
 #include "dxf/writer.h"
@@ -48,14 +48,6 @@ int usage_fault(const std::string& text)
     complain(text);
     std::fputs(CLOTHOID_DXF_USAGE, stderr);
     return 1;
-}
-
-// Writes the usage text or the version, which succeed only if they reach
-// their reader.
-int print(const std::string& text)
-{
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 struct options {
@@ -206,10 +198,10 @@ int dxf_main(int argc, char** argv)
     options opt;
     const std::string fault = parse(argc, argv, opt);
     if (opt.cmd.help) {
-        return print(CLOTHOID_DXF_USAGE);
+        return driver::print_usage(CLOTHOID_DXF_USAGE);
     }
     if (opt.cmd.version) {
-        return print("clothoid-dxf " CLOTHOID_VERSION "\n");
+        return driver::print_version("clothoid-dxf");
     }
     if (!fault.empty()) {
         return usage_fault(fault);

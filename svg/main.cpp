@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/about.h"
 #include "driver/platform.h"
-#include "driver/version.h"
 #include "svg/command.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
@@ -24,33 +24,12 @@
 #include "svg/output.h"
 #include "svg/picture.h"
 #include "svg/thin.h"
+#include "svg/usage.h"
 #include "svg/writer.h"
 
 namespace {
 
-const char* const usage_text =
-    "usage: clothoid-svg [-o OUT.svg] [-t TITLE] [--equal] [--every-point] [--] REFFILE [-l LABEL] LIST[=LABEL]...\n"
-    "       clothoid-svg --help | --version\n"
-    "\n"
-    "Draws the point lists LIST (files of lines \"pt Y X\", such as temp.txt)\n"
-    "and the reference-point file REFFILE (lines \"hp1 Y X\" and \"hp2 Y X\") as\n"
-    "SVG, on standard output or into OUT.svg.  The first number of each line\n"
-    "runs across to the right, the second upwards, as in the CAD drawing.\n"
-    "Each list is labelled with its file name, or with the LABEL of -l LABEL\n"
-    "before it, or with the text after the last = of LIST=LABEL when no file\n"
-    "of the whole name LIST=LABEL exists.  Points that would move the drawn\n"
-    "line and dots by less than a tenth of a pixel are left out.\n"
-    "\n"
-    "  -o OUT.svg  write the picture into OUT.svg; an OUT.svg that is there\n"
-    "              is replaced only by a complete picture\n"
-    "  -t TITLE    a title above the picture\n"
-    "  -l LABEL    the label of the next point list (its name is taken whole)\n"
-    "  --equal     the same scale across and upwards, however narrow the\n"
-    "              picture gets; without it a narrow picture is widened and\n"
-    "              the picture says by how much\n"
-    "  --every-point\n"
-    "              draw every point, however large the picture gets\n"
-    "  --          the end of the options\n";
+const char* const usage_text = CLOTHOID_SVG_USAGE;
 
 void complain(const std::string& text)
 {
@@ -140,12 +119,10 @@ int svg_main(int argc, char** argv)
     options opt;
     const std::string fault = parse(argc, argv, opt);
     if (opt.cmd.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
+        return driver::print_usage(usage_text);
     }
     if (opt.cmd.version) {
-        std::fputs("clothoid-svg " CLOTHOID_VERSION "\n", stdout);
-        return 0;
+        return driver::print_version("clothoid-svg");
     }
     if (!fault.empty()) {
         return usage_fault(fault);

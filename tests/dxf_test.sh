@@ -202,9 +202,9 @@ else
   echo "note: no full device can be made here, -o onto one not tried"
 fi
 
-# --help and --version, also onto a full or closed standard output.
+# --help, and --version onto a closed standard output (man_test.sh checks
+# the text of both).
 "$dxf" --help >help.txt && tr -d '\r' <"$src/dxf/usage.txt" | cmp -s - help.txt || fail "--help differs from dxf/usage.txt"
-[ "$("$dxf" --version)" = "clothoid-dxf $("$tool" --version | cut -d' ' -f2)" ] || fail "--version: $("$dxf" --version)"
 "$dxf" --version >&- 2>/dev/null && fail "--version onto a closed standard output: status 0"
 
 if [ "$fails" -gt 0 ]; then

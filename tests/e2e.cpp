@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -24,6 +25,8 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -110,9 +113,9 @@ HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition)
 }
 
 // Starts cmd in dir with standard input empty and standard output and error
-// into the files out and err; returns its exit status.
-int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
-          const std::filesystem::path& err)
+// into the files out and err; returns its exit status.  (No limits here.)
+int start_process(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
+          const std::filesystem::path& err, const limits&)
 {
     std::wstring line;
     for (const auto& a : cmd) {
@@ -199,12 +202,17 @@ int process_id()
 
 #else
 
-// Starts cmd in dir with standard input empty and standard output and error
-// into the files out and err; returns its exit status, or 128 plus the
-// signal that ended it, as a shell reports it.
-int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
-          const std::filesystem::path& err)
+// Starts cmd in dir with standard input empty, standard output and error
+// into the files out and err, and the limits lim; returns its exit status,
+// or 128 plus the signal that ended it, as a shell reports it.
+int start_process(const std::vector<std::string>& cmd, const std::filesystem::path& dir, const std::filesystem::path& out,
+          const std::filesystem::path& err, const limits& lim)
 {
+    rlimit room{};
+    getrlimit(RLIMIT_AS, &room);
+    if (lim.address_space != 0) {
+        room.rlim_cur = static_cast<rlim_t>(lim.address_space);
+    }
     std::vector<char*> argv;
     std::vector<std::string> words = cmd;
     for (auto& w : words) {
@@ -234,6 +242,9 @@ int start(const std::vector<std::string>& cmd, const std::filesystem::path& dir,
         ::close(in_fd);
         ::close(out_fd);
         ::close(err_fd);
+        if (lim.address_space != 0 && ::setrlimit(RLIMIT_AS, &room) != 0) {
+            ::_exit(126);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -295,12 +306,17 @@ scratch::scratch()
 scratch::~scratch()
 {
     // Read-only files (a test's) stay on Windows unless made writable first.
+    // A link is left alone: a change of its mode would be one of what it
+    // points at (a link to /dev/full once made that device executable).
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code ignored;
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        if (!it->is_symlink(ignored)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
+                                         ignored);
+        }
     }
     std::filesystem::remove_all(dir_, ec);
 }
@@ -311,16 +327,40 @@ void scratch::put(const std::string& name, const std::string& bytes) const
     f << bytes;
 }
 
-outcome scratch::run(const std::vector<std::string>& args) const
+namespace {
+
+// Names of their own for the outputs of each run, for runs at the same time
+// in one directory.
+std::string next_run()
 {
-    // Names of their own, for runs at the same time in one directory.
     static std::atomic<int> calls{0};
-    const std::string n = std::to_string(calls++);
+    return std::to_string(calls++);
+}
+
+std::string stderr_name(const std::string& n)
+{
+    return ".stderr" + n;
+}
+
+}  // namespace
+
+outcome scratch::run(const std::vector<std::string>& args, const limits& lim) const
+{
+    return run_as(args, lim, next_run());
+}
+
+running scratch::start(const std::vector<std::string>& args) const
+{
+    return running(*this, args);
+}
+
+outcome scratch::run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const
+{
     const auto out = dir_ / (".stdout" + n);
-    const auto err = dir_ / (".stderr" + n);
+    const auto err = dir_ / stderr_name(n);
     const auto begin = std::chrono::steady_clock::now();
     outcome o;
-    o.status = start(command(args), dir_, out, err);
+    o.status = start_process(command(args), dir_, out, err, lim);
     o.took = std::chrono::steady_clock::now() - begin;
     o.out = text_stream(slurp(out));
     o.err = text_stream(slurp(err));
@@ -333,6 +373,204 @@ outcome scratch::run(const std::vector<std::string>& args) const
         o.temp = slurp(temp);
     }
     return o;
+}
+
+running::running(const scratch& s, const std::vector<std::string>& args)
+{
+    const std::string n = next_run();
+    err_ = s.dir() / stderr_name(n);
+    t_ = std::thread([this, &s, args, n] {
+        o_ = s.run_as(args, {}, n);
+        done_ = true;
+    });
+}
+
+running::~running()
+{
+    if (t_.joinable()) {
+        t_.join();
+    }
+}
+
+bool running::wait_for_err(const std::string& text, std::chrono::steady_clock::duration limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool ended = done_;
+        if ((ended ? o_.err : slurp(err_)).find(text) != std::string::npos) {
+            return true;
+        }
+        if (ended) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+outcome running::finish()
+{
+    t_.join();
+    return o_;
+}
+
+#ifdef _WIN32
+
+holder::holder(const std::filesystem::path& p, bool exclusive)
+{
+    const HANDLE h = CreateFileW(p.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot open " << p.string() << ": error " << GetLastError();
+        return;
+    }
+    OVERLAPPED from_start = {};
+    if (!LockFileEx(h, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &from_start)) {
+        ADD_FAILURE() << "cannot lock " << p.string() << ": error " << GetLastError();
+    }
+    h_ = h;
+}
+
+void holder::append(const std::string& bytes)
+{
+    LARGE_INTEGER end = {};
+    DWORD n = 0;
+    if (!SetFilePointerEx(h_, end, nullptr, FILE_END) ||
+        !WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n != bytes.size()) {
+        ADD_FAILURE() << "cannot append to the held file: error " << GetLastError();
+    }
+}
+
+std::string holder::read()
+{
+    LARGE_INTEGER start = {};
+    SetFilePointerEx(h_, start, nullptr, FILE_BEGIN);
+    std::string s;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h_, buf, sizeof buf, &n, nullptr) && n > 0) {
+        s.append(buf, n);
+    }
+    return s;
+}
+
+void holder::release()
+{
+    if (h_ != nullptr) {
+        // Windows lets go of the lock of a closed handle only in its own time.
+        OVERLAPPED from_start = {};
+        UnlockFileEx(h_, 0, MAXDWORD, MAXDWORD, &from_start);
+        CloseHandle(h_);
+        h_ = nullptr;
+    }
+}
+
+std::string holder_process()
+{
+    return "";
+}
+
+std::string reason(const std::string&)
+{
+    return "...";
+}
+
+bool scratch::full_device(const std::string&, std::string* why) const
+{
+    *why = "no device on Windows takes no byte as /dev/full does";
+    return false;
+}
+
+#else
+
+holder::holder(const std::filesystem::path& p, bool exclusive)
+{
+    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd_ < 0) {
+        ADD_FAILURE() << "cannot open " << p << ": " << std::strerror(errno);
+        return;
+    }
+    struct flock whole = {};
+    whole.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_SETLK, &whole) != 0) {
+        ADD_FAILURE() << "cannot lock " << p << ": " << std::strerror(errno);
+    }
+}
+
+void holder::append(const std::string& bytes)
+{
+    if (::lseek(fd_, 0, SEEK_END) < 0 ||
+        ::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        ADD_FAILURE() << "cannot append to the held file: " << std::strerror(errno);
+    }
+}
+
+std::string holder::read()
+{
+    std::string s;
+    char buf[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = ::pread(fd_, buf, sizeof buf, at)) > 0; at += n) {
+        s.append(buf, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+void holder::release()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);  // the lock goes with the close
+        fd_ = -1;
+    }
+}
+
+std::string holder_process()
+{
+    return " (process " + std::to_string(::getpid()) + ")";
+}
+
+std::string reason(const std::string& posix)
+{
+    return posix + "\n";
+}
+
+bool scratch::full_device(const std::string& name, std::string* why) const
+{
+    struct stat full = {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) {
+        // It once was a regular file that took 32 MB of a run before failing.
+        *why = "/dev/full is not a character device here";
+        return false;
+    }
+    const std::filesystem::path p = dir_ / name;
+    if (::mknod(p.c_str(), S_IFCHR | 0666, full.st_rdev) == 0) {
+        // A folder on a file system mounted nodev has the node but not the device.
+        const int fd = ::open(p.c_str(), O_WRONLY);
+        const bool takes_none = fd >= 0 && ::write(fd, "x", 1) < 0 && errno == ENOSPC;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (takes_none) {
+            return true;
+        }
+        ::unlink(p.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", p, ec);
+    if (ec) {
+        *why = "neither a device node nor a link to /dev/full can be made here: " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+#endif
+
+holder::~holder()
+{
+    release();
 }
 
 std::filesystem::path utf8_path(const std::string& name)
@@ -349,6 +587,11 @@ std::string utf8(const std::filesystem::path& p)
 #ifndef CLOTHOID_E2E_SLOW
 #define CLOTHOID_E2E_SLOW 1
 #endif
+
+bool wrapped()
+{
+    return !wrapper().empty();
+}
 
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain)
 {
@@ -378,15 +621,20 @@ void expect_lines(const outcome& o, const lines& expected)
     EXPECT_EQ(o.temp, crlf(expected));
 }
 
+void expect_err(const std::string& got, const std::string& want)
+{
+    if (want.size() >= 3 && want.compare(want.size() - 3, 3, "...") == 0) {
+        EXPECT_EQ(got.substr(0, want.size() - 3), want.substr(0, want.size() - 3));
+    } else {
+        EXPECT_EQ(got, want);
+    }
+}
+
 void expect_refused(const outcome& o, const std::string& out, const std::string& err)
 {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, out);
-    if (err.size() >= 3 && err.compare(err.size() - 3, 3, "...") == 0) {
-        EXPECT_EQ(o.err.substr(0, err.size() - 3), err.substr(0, err.size() - 3));
-    } else {
-        EXPECT_EQ(o.err, err);
-    }
+    expect_err(o.err, err);
     EXPECT_EQ(o.temp, kept_temp);
 }
 

@@ -2,9 +2,12 @@
 #ifndef CLOTHOID_TESTS_E2E_H
 #define CLOTHOID_TESTS_E2E_H
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -38,6 +41,18 @@ std::string utf8(const std::filesystem::path& p);
 // ten times that again for a tool built with sanitizers or run under wine.
 std::chrono::steady_clock::duration time_limit(std::chrono::steady_clock::duration plain);
 
+// What a run is started with beyond its arguments.
+struct limits {
+    // A limit on the tool's address space, in bytes (setrlimit(RLIMIT_AS) in
+    // the child before it starts the tool); 0 for none.  POSIX systems only.
+    std::uint64_t address_space = 0;
+};
+
+class running;
+
+// The tool runs under a wrapper (CLOTHOID_E2E_WRAPPER, such as valgrind).
+bool wrapped();
+
 // A fresh, empty directory of its own for one run.
 class scratch {
 public:
@@ -55,11 +70,88 @@ public:
     // Runs the tool there with these arguments (passed unchanged), under the
     // command in CLOTHOID_E2E_WRAPPER if that is set.  Several threads may
     // run it at the same time.
-    outcome run(const std::vector<std::string>& args) const;
+    outcome run(const std::vector<std::string>& args, const limits& lim = {}) const;
+
+    // Starts the tool there as run() does and returns while it runs.
+    running start(const std::vector<std::string>& args) const;
+
+    // Makes name a device that takes no byte, each write failing with "No
+    // space left on device": a node of its own made with mknod where the
+    // system allows it (as root), or else a link to /dev/full where that is
+    // a character device.  False, with the reason in *why, where neither
+    // can be had (no such device on Windows).
+    bool full_device(const std::string& name, std::string* why) const;
 
 private:
+    friend class running;
+    outcome run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const;
+
     std::filesystem::path dir_;
 };
+
+// A run of the tool that a test started with scratch::start and has not
+// yet waited for.
+class running {
+public:
+    running(const running&) = delete;  // its thread writes o_ of this object
+    running& operator=(const running&) = delete;
+    ~running();
+
+    // Waits until the run's standard error holds text, or the run has ended,
+    // or limit has passed; true when it holds text.
+    bool wait_for_err(const std::string& text, std::chrono::steady_clock::duration limit) const;
+
+    // Waits for the end of the run: what it did.
+    outcome finish();
+
+private:
+    friend class scratch;
+    running(const scratch& s, const std::vector<std::string>& args);
+
+    std::filesystem::path err_;     // its standard error while it runs
+    outcome o_;                     // written by the thread, read after join
+    std::atomic<bool> done_{false}; // set by the thread once o_ is written
+    std::thread t_;                 // waits for the run
+};
+
+// The lock that another run or program (a CAD host reading the list) holds
+// on a file: the test process opens the file, creating it, and locks it
+// whole, exclusive or shared, as the tool does (fcntl, LockFileEx), until
+// release().  On POSIX systems the lock belongs to the process and ends as
+// any of its descriptors of the file is closed: while it is held, the test
+// reads and writes the file only through the holder.
+class holder {
+public:
+    holder(const std::filesystem::path& p, bool exclusive);
+    ~holder();
+    holder(const holder&) = delete;
+    holder& operator=(const holder&) = delete;
+
+    // Appends bytes to the file, through the holding handle.
+    void append(const std::string& bytes);
+
+    // The file's bytes, through the holding handle.
+    std::string read();
+
+    // Lets go of the lock and closes the file.
+    void release();
+
+private:
+#ifdef _WIN32
+    void* h_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// The text of a message for the process that holds a lock, as the tool
+// gives it: " (process N)" where the system tells it (POSIX), "" where it
+// does not (Windows).
+std::string holder_process();
+
+// The system's reason at the end of a message: this text and the line end
+// on POSIX systems; on Windows, whose texts differ, "..." (any text).
+std::string reason(const std::string& posix);
 
 // The worked example's reference-point file: start at x = 2000, y = 1000,
 // initial tangent along the x axis.
@@ -95,8 +187,12 @@ inline const std::string kept_temp = "pt 1.000000e+000 2.000000e+000\r\n";
 // exactly these lines.
 void expect_lines(const outcome& o, const lines& expected);
 
-// What a refused run shows: status 1, these outputs, and temp.txt still
-// kept_temp.  An expected err that ends in "..." is matched by its start.
+// Standard error as expected: an expected text that ends in "..." is
+// matched by its start.
+void expect_err(const std::string& got, const std::string& want);
+
+// What a refused run shows: status 1, these outputs (err as expect_err
+// matches it), and temp.txt still kept_temp.
 void expect_refused(const outcome& o, const std::string& out, const std::string& err);
 
 // Two completed runs that wrote the same point list, the first printing

@@ -3,9 +3,11 @@
 // and both output streams.  Every run of a table ends within a second.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -454,6 +456,91 @@ TEST(temp, overlapping_runs_leave_one_whole_list)
     }
 }
 
+// ---- Runs that wait for a lock on their file that another run or program
+// holds, and complete once it lets go.
+
+struct held_case {
+    const char* name;
+    std::string temp;  // temp.txt before the run, held by the test
+    bool exclusive;    // held as a writer holds it (else as a reader)
+    args arg;
+    // What the holder does while the run waits, before it lets go.
+    std::function<void(const scratch&, e2e::holder&)> meanwhile;
+    std::string imported;  // imported.txt afterwards ("": none)
+};
+
+std::ostream& operator<<(std::ostream& os, const held_case& c)
+{
+    return os << c.name;
+}
+
+class waits_for : public testing::TestWithParam<held_case> {};
+
+// The run says after a second that it waits, and once the holder lets go
+// temp.txt is the run's complete list.  The holder acts only once the run
+// has said so: the run has then opened the file and waits for the lock.
+TEST_P(waits_for, the_holder_then_completes)
+{
+    const held_case& c = GetParam();
+    if (const char* why = skips::held_row_skip(c.name)) {
+        GTEST_SKIP() << why;
+    }
+    scratch s;
+    s.put("ref.txt", ref);
+    s.put("temp.txt", c.temp);
+    e2e::holder held(s.dir() / "temp.txt", c.exclusive);
+    e2e::running r = s.start(c.arg);
+    const std::string note = "clothoid: waiting for temp.txt, which another run or program holds" +
+                             e2e::holder_process() + "\n";
+    const bool waits = r.wait_for_err(note, e2e::time_limit(std::chrono::seconds(5)));
+    EXPECT_TRUE(waits) << "no note that the run waits";
+    if (waits) {
+        c.meanwhile(s, held);
+    }
+    held.release();
+    const outcome o = r.finish();
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, note);
+    EXPECT_EQ(o.temp, crlf(plus));
+    EXPECT_EQ(e2e::slurp(s.dir() / "imported.txt"), c.imported);
+}
+
+const std::string cut_ref = "hp1 1000 2000\nhp2 1000 30";  // the worked example's file, cut in its last value
+
+INSTANTIATE_TEST_SUITE_P(
+    temp, waits_for,
+    testing::Values(
+        // The run wrote into the file it opened before it waited: status 0
+        // and no temp.txt at all.
+        held_case{"removed", e2e::kept_temp, true, worked,
+                  [](const scratch& s, e2e::holder&) { std::filesystem::remove(s.dir() / "temp.txt"); }, ""},
+        // A CAD host that takes the finished list away: the run overwrote
+        // imported.txt.
+        held_case{"renamed", e2e::kept_temp, true, worked,
+                  [](const scratch& s, e2e::holder&) {
+                      std::filesystem::rename(s.dir() / "temp.txt", s.dir() / "imported.txt");
+                  },
+                  e2e::kept_temp},
+        // Another file put in its place: the run wrote into the one taken
+        // away, and the new temp.txt kept what it held.
+        held_case{"replaced", e2e::kept_temp, true, worked,
+                  [](const scratch& s, e2e::holder&) {
+                      s.put("new.txt", "pt 9.000000e+000 9.000000e+000\r\n");
+                      std::filesystem::rename(s.dir() / "new.txt", s.dir() / "temp.txt");
+                  },
+                  ""},
+        // temp.txt as the reference file while another run writes it, cut in
+        // the middle of a value: the run once read "hp2 1000 30" and wrote
+        // a wrong list with status 0.  It reads once the writer is done.
+        held_case{"reference_file_being_written", cut_ref, true, with(0, "temp.txt"),
+                  [](const scratch&, e2e::holder& h) { h.append("00\n"); }, ""},
+        // A reader of temp.txt (another run reading it as its reference
+        // file): the run must not empty it under the reader.
+        held_case{"being_read", e2e::kept_temp, false, worked,
+                  [](const scratch&, e2e::holder& h) { EXPECT_EQ(h.read(), e2e::kept_temp); }, ""}),
+    [](const testing::TestParamInfo<held_case>& i) { return std::string(i.param.name); });
+
 TEST(temp, reference_file_may_be_temp_txt)
 {
     scratch s;
@@ -475,7 +562,11 @@ TEST(help, usage_and_version_on_standard_output)
     }
     const outcome v = s.run({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "clothoid " CLOTHOID_VERSION "\n");
+    // The version, then one line on the copyright and the licence (the
+    // manual page test holds it to LICENSE).
+    EXPECT_EQ(v.out.rfind("clothoid " CLOTHOID_VERSION "\nCopyright ", 0), 0U) << v.out;
+    EXPECT_NE(v.out.find(" the clothoid authors; released under the MIT License.\n"), std::string::npos) << v.out;
+    EXPECT_EQ(v.out.find('\n', v.out.find('\n') + 1), v.out.size() - 1) << v.out;
 }
 
 }  // namespace

@@ -56,14 +56,13 @@ class full_disk : public testing::TestWithParam<full_disk_run> {};
 // temp.txt on a full disk: status 2 and one message, within a second.
 TEST_P(full_disk, status_2_and_one_message)
 {
-    E2E_POSIX_ONLY("/dev/full and a symbolic link to it");
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
     const full_disk_run& r = GetParam();
     scratch s;
     s.put("ref.txt", e2e::worked_ref);
-    std::filesystem::create_symlink("/dev/full", s.dir() / "temp.txt");
+    std::string why;
+    if (!s.full_device("temp.txt", &why)) {
+        GTEST_SKIP() << why;
+    }
     const outcome o = timed_run(s, r.arg);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");

@@ -3,9 +3,12 @@
 // second.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,10 +189,15 @@ const std::string no_hp1 = "clothoid: ref.txt: no \"hp1\" line\n";
 INSTANTIATE_TEST_SUITE_P(
     files, refuses,
     testing::Values(
-        refusal{"missing_file", ref, with(0, "missing.txt"), "cannot open : missing.txt\n", ""},
+        // The line on standard output as it has always been, and the
+        // system's reason on standard error, which said nothing of why.
+        refusal{"missing_file", ref, with(0, "missing.txt"), "cannot open : missing.txt\n",
+                "clothoid: cannot open missing.txt: " + e2e::reason("No such file or directory")},
         // A directory is no reference-point file, on any platform.
-        refusal{"directory_as_file", ref, with(0, "."), "cannot open : .\n", ""},
-        refusal{"empty_file_name", ref, with(0, ""), "cannot open : \n", ""},
+        refusal{"directory_as_file", ref, with(0, "."), "cannot open : .\n",
+                "clothoid: cannot open .: " + e2e::reason("Is a directory")},
+        refusal{"empty_file_name", ref, with(0, ""), "cannot open : \n",
+                "clothoid: cannot open : " + e2e::reason("No such file or directory")},
         // It opens, but reading fails (EIO): the error once passed for the
         // end of the file and the run said no "hp1" line.
         refusal{"read_error", ref, with(0, "/proc/self/mem"), "",
@@ -219,8 +227,68 @@ INSTANTIATE_TEST_SUITE_P(
                 "", "clothoid: ref.txt: the \"hp1\" line has 1 value, two are needed (y x)\n"}),
     [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
 
+// ---- Memory refused.
+
+// A threaded run short of memory (ulimit -v 8000) once ended by
+// std::terminate, status 134, after temp.txt had been emptied.  From the
+// least address space in which the tool starts at all upwards, every run
+// ends with its whole list, or, short of memory before temp.txt is opened,
+// with status 1, a message and temp.txt as it was; and a run of many
+// stations, which takes threads, completes wherever one on a single thread
+// does.
+TEST(memory, refused_before_temp_txt_is_emptied)
+{
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs a limit on the address space that the system keeps (Linux)";
+#else
+    if (skips::sanitized || e2e::wrapped()) {
+        GTEST_SKIP() << "a sanitizer's allocator, or valgrind, needs more address space than the limits leave";
+    }
+    scratch s;
+    s.put("ref.txt", ref);
+    const args one = {"ref.txt", "100", "0", "100", "0.01", "1"};          // 10,001 stations, on one thread
+    const args threads = {"ref.txt", "100", "0", "100", "0.0005", "1"};   // 200,001 stations, on threads
+    const std::string whole_one = s.run(one).temp;
+    const std::string whole_threads = s.run(threads).temp;
+    ASSERT_GT(whole_threads.size(), 6000000U);
+    constexpr std::uint64_t kib = 1024;
+    std::uint64_t least = 0;
+    for (std::uint64_t k = 1024; k <= 65536 && least == 0; k += 256) {
+        if (s.run({"--version"}, {k * kib}).status == 0) {
+            least = k;
+        }
+    }
+    ASSERT_NE(least, 0U) << "the tool does not start with 64 MiB of address space";
+    std::uint64_t first_one = 0;      // the least room in which each completed
+    std::uint64_t first_threads = 0;
+    int refused = 0;
+    for (std::uint64_t k = least; k <= least + 16384; k += 256) {
+        for (const bool threaded : {false, true}) {
+            s.put("temp.txt", kept);
+            const outcome o = s.run(threaded ? threads : one, {k * kib});
+            std::uint64_t& first = threaded ? first_threads : first_one;
+            const std::string at = std::to_string(k) + " KiB, " + (threaded ? "threads" : "one thread");
+            if (o.status == 0) {
+                EXPECT_EQ(o.err, "") << at;
+                EXPECT_TRUE(o.temp == (threaded ? whole_threads : whole_one)) << at << ": an incomplete list";
+                first = first == 0 ? k : first;
+            } else {
+                ++refused;
+                EXPECT_EQ(first, 0U) << at << ": refused, but completed with less room";
+                e2e::expect_refused(o, "", "clothoid: out of memory; temp.txt is as it was\n");
+            }
+        }
+    }
+    EXPECT_GT(refused, 0) << "no limit was tight enough to refuse a run";
+    ASSERT_NE(first_one, 0U);
+    ASSERT_NE(first_threads, 0U);
+    EXPECT_LE(first_threads, first_one) << "the threaded run needs more room than one thread";
+#endif
+}
+
 // ---- Odd places for the files.
 
+// The reason beside the line that says nothing of why.
 TEST(temp, cannot_be_opened_when_a_directory)
 {
     scratch s;
@@ -229,8 +297,47 @@ TEST(temp, cannot_be_opened_when_a_directory)
     const outcome o = s.run(worked);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "cannot open : temp.txt\n");
-    EXPECT_EQ(o.err, "");
+    e2e::expect_err(o.err, "clothoid: cannot open temp.txt: " + e2e::reason("Is a directory"));
     EXPECT_TRUE(std::filesystem::is_directory(s.dir() / "temp.txt"));
+}
+
+// A FIFO that no program reads once held the run in its open for ever.
+TEST(temp, fifo_without_a_reader_cannot_be_opened)
+{
+#ifdef _WIN32
+    E2E_POSIX_ONLY("a FIFO");
+#else
+    scratch s;
+    s.put("ref.txt", ref);
+    ASSERT_EQ(::mkfifo((s.dir() / "temp.txt").c_str(), 0644), 0);
+    const outcome o = timed_run(s, worked);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : temp.txt\n");
+    EXPECT_EQ(o.err, "clothoid: cannot open temp.txt: it is a FIFO that no program reads\n");
+    struct stat st = {};
+    EXPECT_TRUE(::stat((s.dir() / "temp.txt").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+#endif
+}
+
+// A run or program that never lets go of temp.txt (a run stopped with kill
+// -STOP, a CAD host) once held the next run silently for ever: it says
+// after a second that it waits, and gives up after 20 s, refused with
+// temp.txt as it was.
+TEST(temp, held_for_ever_is_given_up_after_20_s)
+{
+    scratch s;
+    s.put("ref.txt", ref);
+    s.put("temp.txt", kept);
+    e2e::holder held(s.dir() / "temp.txt", true);
+    const outcome o = s.run(worked);
+    held.release();
+    const std::string who = e2e::holder_process();
+    e2e::expect_refused(o, "cannot open : temp.txt\n",
+                        "clothoid: waiting for temp.txt, which another run or program holds" + who +
+                            "\nclothoid: cannot open temp.txt: another run or program has held it for 20 s" + who +
+                            "\n");
+    EXPECT_GE(o.took, std::chrono::seconds(20));
+    EXPECT_LT(o.took, std::chrono::seconds(20) + e2e::time_limit(std::chrono::seconds(2)));
 }
 
 // temp.txt that this user cannot write: refused as before, untouched (the
@@ -246,7 +353,8 @@ TEST(temp, cannot_be_opened_when_read_only)
     if (std::ofstream(s.dir() / "temp.txt", std::ios::app)) {
         GTEST_SKIP() << "this user writes read-only files";
     }
-    e2e::expect_refused(s.run(worked), "cannot open : temp.txt\n", "");
+    e2e::expect_refused(s.run(worked), "cannot open : temp.txt\n",
+                        "clothoid: cannot open temp.txt: " + e2e::reason("Permission denied"));
 }
 
 // A folder without write permission, where temp.txt cannot be created:
@@ -277,7 +385,7 @@ TEST(places, read_only_folder)
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
     EXPECT_EQ(e2e::slurp(s.dir() / "out"), "cannot open : temp.txt\n");
-    EXPECT_EQ(e2e::slurp(s.dir() / "err"), "");
+    EXPECT_EQ(e2e::slurp(s.dir() / "err"), "clothoid: cannot open temp.txt: Permission denied\n");
     EXPECT_TRUE(fs::is_empty(folder));
 #endif
 }
@@ -299,7 +407,8 @@ TEST(places, link_to_a_directory_is_no_reference_file)
     scratch s;
     s.put("temp.txt", kept);
     std::filesystem::create_directory_symlink(s.dir(), s.dir() / "link");
-    e2e::expect_refused(timed_run(s, with(0, "link")), "cannot open : link\n", "");
+    e2e::expect_refused(timed_run(s, with(0, "link")), "cannot open : link\n",
+                        "clothoid: cannot open link: Is a directory\n");
 }
 
 TEST(places, dev_null_is_an_empty_reference_file)
@@ -327,12 +436,14 @@ TEST(places, standard_output_that_cannot_be_written)
     int rc = std::system(piped.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
-    if (std::filesystem::exists("/dev/full")) {
-        for (const char* flag : {"--help", "--version"}) {
-            rc = std::system((in + "'" + exe + "' " + flag + " >/dev/full").c_str());
-            ASSERT_TRUE(WIFEXITED(rc));
-            EXPECT_EQ(WEXITSTATUS(rc), 1) << flag;
-        }
+    std::string why;
+    if (!s.full_device("full", &why)) {
+        GTEST_SKIP() << "no full device for standard output: " << why;
+    }
+    for (const char* flag : {"--help", "--version"}) {
+        rc = std::system((in + "'" + exe + "' " + flag + " >full").c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << flag;
     }
 #endif
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cmake --install puts the tool, the picture program, the manual page, the
+# cmake --install puts the tool, the picture program, their manual pages, the
 # library, its two headers and the CMake package into a prefix, and a
 # project of its own finds the package there and links clothoid::core.
 #
@@ -25,8 +25,8 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   exit 1
 }
 
-for f in bin/clothoid bin/clothoid-svg bin/clothoid-dxf share/man/man1/clothoid.1 share/man/man1/clothoid-dxf.1 \
-  include/geometry/geometry.h include/clothoid/clothoid.h; do
+for f in bin/clothoid bin/clothoid-svg bin/clothoid-dxf share/man/man1/clothoid.1 share/man/man1/clothoid-svg.1 \
+  share/man/man1/clothoid-dxf.1 include/geometry/geometry.h include/clothoid/clothoid.h; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in libclothoid_core.a cmake/clothoid/clothoidConfig.cmake cmake/clothoid/clothoidConfigVersion.cmake \

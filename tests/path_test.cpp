@@ -69,7 +69,8 @@ TEST_P(missing, named_in_the_message)
 #endif
     scratch s;
     s.put("temp.txt", e2e::kept_temp);
-    e2e::expect_refused(s.run(with(0, c.path)), "cannot open : " + want + "\n", "");
+    e2e::expect_refused(s.run(with(0, c.path)), "cannot open : " + want + "\n",
+                        "clothoid: cannot open " + want + ": " + e2e::reason("No such file or directory"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,6 +48,41 @@ inline bool too_long_for_windows(const std::vector<std::string>& args)
 #endif
 }
 
+// The rows of the table of runs that wait for a holder of temp.txt
+// (e2e_complete_test.cpp) that cannot run on Windows, with the reason; none
+// for the others.
+inline const char* held_row_skip(std::string_view row)
+{
+#ifdef _WIN32
+    // The tool opens temp.txt without FILE_SHARE_DELETE, as the C run-time
+    // library opens files.
+    if (row == "removed" || row == "renamed" || row == "replaced") {
+        return "Windows lets no program remove, rename or replace a file that the waiting run has open";
+    }
+    return "under wine, a lock that the test process takes and lets go goes on blocking the tool, while one of "
+           "a holder process of its own does not (tried by hand); the wait for a run that lets go is shown by "
+           "temp.overlapping_runs_leave_one_whole_list";
+#else
+    static_cast<void>(row);
+    return nullptr;
+#endif
+}
+
+// A limit on the address space: only POSIX systems have one, and a
+// sanitizer's allocator, or valgrind, needs far more address space than
+// such a limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 }  // namespace skips
 
 // Skips the current test when the build's sine and cosine are the x87 ones.

@@ -22,6 +22,7 @@
 #endif
 
 #include "driver/stations.h"
+#include "skips.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ protected:
     {
         driver::point_writer out;
         EXPECT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
         EXPECT_TRUE(out.close()) << out.error();
         *text = written();
         return end;
@@ -182,7 +183,7 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
         driver::point_writer out;
         ASSERT_TRUE(out.open(path_.string().c_str()));
         out.write(1.25, -3.5);
-        const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
         ASSERT_TRUE(out.close()) << out.error();
         const std::string got = written();
         char first[driver::line_max];
@@ -220,8 +221,9 @@ TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
 // that stops must not leave the others waiting for ever.
 TEST(stations, full_disk_ends_the_loop)
 {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    // A regular file left in its place would fill the disk instead.
+    if (!std::filesystem::is_character_file("/dev/full")) {
+        GTEST_SKIP() << "/dev/full is not a character device here";
     }
     const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
     for (const spread how : spreads) {
@@ -230,7 +232,7 @@ TEST(stations, full_disk_ends_the_loop)
         }
         driver::point_writer out;
         ASSERT_TRUE(out.open("/dev/full"));
-        const loop_end end = driver::write_stations(placing, driver::stations(0.0, 100.0, 0.0001), out, how);
+        const loop_end end = driver::station_loop(placing, driver::stations(0.0, 100.0, 0.0001), how).write(out);
         EXPECT_TRUE(out.failed()) << how.workers;
         EXPECT_FALSE(end.lost_at.has_value());
         EXPECT_LT(end.written, 1000001) << "the loop went on after the failed write";
@@ -239,20 +241,6 @@ TEST(stations, full_disk_ends_the_loop)
 }
 
 #if defined(__linux__) && defined(RLIMIT_AS)
-// Built with a sanitizer, whose allocator wants far more address space than
-// a limit on it leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // In a child process: the loop of the spread into path with room bytes of
 // address space left beyond what the process has mapped, ending the process
 // with 0 when it wrote lines lines and closed the file.
@@ -271,7 +259,7 @@ constexpr bool sanitized = false;
     if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
         std::_Exit(4);
     }
-    const loop_end end = driver::write_stations(placing, driver::stations(s.l1, s.l2, s.pch), out, how);
+    const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
     std::_Exit(out.close() && end.written == lines ? 0 : 5);
 }
 #endif
@@ -283,7 +271,7 @@ constexpr bool sanitized = false;
 TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
 {
 #if defined(__linux__) && defined(RLIMIT_AS)
-    if (sanitized) {
+    if (skips::sanitized) {
         GTEST_SKIP() << "a sanitizer's allocator needs more address space than the limit leaves";
     }
     const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});

@@ -161,7 +161,6 @@ grep -q "a"$'\xef\xbf\xbd'"b" control.svg || fail "a control character is not re
   fail "a spread no scale can show is not drawn as a point"
 
 # Options and list names.  a=b.txt is a file whose name holds "=".
-[ "$("$svg" --version)" = "clothoid-svg $("$tool" --version | cut -d' ' -f2)" ] || fail "--version: $("$svg" --version)"
 cp w0.txt a=b.txt
 cp w0.txt -- -w.txt
 mkdir -p adir
