@@ -26,8 +26,14 @@ mkdir -p "$build"
 #   spelling-error-in-binary proces process: no word of the programs'; the
 #   compiler stores " (process " of the lock's messages as 8-byte immediates,
 #   and lintian reads the first of them, " (proces", as a word.
+#   hardening-no-fortify-functions [usr/bin/clothoid-dxf]: built with
+#   -D_FORTIFY_SOURCE=2 as the other two (checked below by its compile
+#   commands), but every call of it that the flag could check (fread into a
+#   buffer of its own size, copies of known lengths) is proven safe at
+#   compile time, so the compiler emits no __*_chk call for lintian to find.
 kept_tags=(
   'spelling-error-in-binary proces process'
+  'hardening-no-fortify-functions [usr/bin/clothoid-dxf]'
 )
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
@@ -78,7 +84,9 @@ fi
 
 # lintian: every tag but the pedantic ones fails, unless kept above.
 if lintian --fail-on none --display-info --pedantic "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
-  tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" || true)
+  # A space after each line, so that a kept tag matches only whole, with or
+  # without more context after it.
+  tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" | sed 's/$/ /' || true)
   for k in "${kept_tags[@]}"; do
     tags=$(grep -vF "clothoid: $k " <<<"$tags" || true)
   done
@@ -151,10 +159,20 @@ for p in clothoid clothoid-svg clothoid-dxf; do
   grep -q GNU_RELRO <<<"$segments" || what+=("no RELRO")
   grep -q 'BIND_NOW' <<<"$dynamic" || what+=("no BIND_NOW")
   grep -q '__stack_chk_fail' <<<"$symbols" || what+=("no stack protector")
-  grep -qE '__[a-z]+_chk@' <<<"$symbols" || what+=("no fortified function")
+  fortified=fortified
+  if ! grep -qE '__[a-z]+_chk@' <<<"$symbols"; then
+    # No checked call: then every compile command of the program must have
+    # had the flag, and the compiler proved all its calls safe.
+    commands=$(ninja -C "$first" -t commands "$p" | grep -e ' -c ' || true)
+    if [ -n "$commands" ] && ! grep -qv -e '-D_FORTIFY_SOURCE=2' <<<"$commands"; then
+      fortified="fortified (every call proven safe at compile time)"
+    else
+      what+=("no fortified function")
+    fi
+  fi
   ! grep -q '\.comment' <<<"$sections" || what+=("a .comment section")
   if [ ${#what[@]} -eq 0 ]; then
-    echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, fortified, no .comment"
+    echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, $fortified, no .comment"
   else
     fail "$p: $(IFS=,; echo "${what[*]}")"
   fi
