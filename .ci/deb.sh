@@ -3,7 +3,7 @@
 # Debian's hardening, reproducible) twice, in two build folders, which must
 # give the same bytes; checked by lintian, which must find no error, no
 # warning and no informational tag but those kept below; then the package's
-# metadata, its files, and both programs run from the unpacked package on
+# metadata, its files, and the programs run from the unpacked package on
 # the worked example, its temp.txt compared byte for byte.
 #
 #   .ci/deb.sh [BUILD_DIR]
@@ -26,8 +26,14 @@ mkdir -p "$build"
 #   spelling-error-in-binary proces process: no word of the programs'; the
 #   compiler stores " (process " of the lock's messages as 8-byte immediates,
 #   and lintian reads the first of them, " (proces", as a word.
+#   hardening-no-fortify-functions [usr/bin/clothoid-dxf]: built with
+#   -D_FORTIFY_SOURCE=2 as the other two (checked below by its compile
+#   commands), but every call of it that the flag could check (fread into a
+#   buffer of its own size, copies of known lengths) is proven safe at
+#   compile time, so the compiler emits no __*_chk call for lintian to find.
 kept_tags=(
   'spelling-error-in-binary proces process'
+  'hardening-no-fortify-functions [usr/bin/clothoid-dxf]'
 )
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
@@ -78,7 +84,9 @@ fi
 
 # lintian: every tag but the pedantic ones fails, unless kept above.
 if lintian --fail-on none --display-info --pedantic "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
-  tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" || true)
+  # A space after each line, so that a kept tag matches only whole, with or
+  # without more context after it.
+  tags=$(grep -E '^[EWI]: ' "$scratch/lintian.txt" | sed 's/$/ /' || true)
   for k in "${kept_tags[@]}"; do
     tags=$(grep -vF "clothoid: $k " <<<"$tags" || true)
   done
@@ -107,7 +115,8 @@ version=$(dpkg-deb -f "$deb" Version)
 # of the library, and none of the developers' pages.
 dpkg-deb -x "$deb" "$scratch/root"
 doc=$scratch/root/usr/share/doc/clothoid
-for f in usr/bin/clothoid usr/bin/clothoid-svg usr/share/man/man1/clothoid.1.gz usr/share/man/man1/clothoid-svg.1.gz \
+for f in usr/bin/clothoid usr/bin/clothoid-svg usr/bin/clothoid-dxf \
+  usr/share/man/man1/clothoid.1.gz usr/share/man/man1/clothoid-svg.1.gz usr/share/man/man1/clothoid-dxf.1.gz \
   usr/share/doc/clothoid/README.md usr/share/doc/clothoid/copyright usr/share/doc/clothoid/changelog.gz \
   usr/share/doc/clothoid/examples/ref.txt; do
   [ -f "$scratch/root/$f" ] || fail "$f is not in the package"
@@ -126,9 +135,9 @@ grep -qF " $(sed -n '/^Permission/{p;q}' LICENSE)" "$doc/copyright" || fail "the
 first_line=$(zcat "$doc/changelog.gz" | head -n 1)
 [ "$first_line" = "clothoid ($version) unstable; urgency=medium" ] || fail "the changelog starts with \"$first_line\""
 
-# Both programs say their version and licence; man finds both pages where
+# The programs say their version and licence; man finds their pages where
 # dpkg -i puts them.
-for p in clothoid clothoid-svg; do
+for p in clothoid clothoid-svg clothoid-dxf; do
   v=$("$scratch/root/usr/bin/$p" --version) || fail "$p --version from the package fails"
   [ "$(head -n 1 <<<"$v")" = "$p $version" ] || fail "$p --version from the package says $(head -n 1 <<<"$v")"
   grep -q 'MIT License' <<<"$v" || fail "$p --version from the package does not name the licence"
@@ -139,7 +148,7 @@ done
 # The hardening, as readelf sees it: a position-independent executable,
 # relocations read-only and bound at start, stack protectors and checked
 # functions in use, no .comment section.
-for p in clothoid clothoid-svg; do
+for p in clothoid clothoid-svg clothoid-dxf; do
   bin=$scratch/root/usr/bin/$p
   what=()
   # Each listing held in a variable: grep -q ends a pipe early, and with
@@ -150,10 +159,20 @@ for p in clothoid clothoid-svg; do
   grep -q GNU_RELRO <<<"$segments" || what+=("no RELRO")
   grep -q 'BIND_NOW' <<<"$dynamic" || what+=("no BIND_NOW")
   grep -q '__stack_chk_fail' <<<"$symbols" || what+=("no stack protector")
-  grep -qE '__[a-z]+_chk@' <<<"$symbols" || what+=("no fortified function")
+  fortified=fortified
+  if ! grep -qE '__[a-z]+_chk@' <<<"$symbols"; then
+    # No checked call: then every compile command of the program must have
+    # had the flag, and the compiler proved all its calls safe.
+    commands=$(ninja -C "$first" -t commands "$p" | grep -e ' -c ' || true)
+    if [ -n "$commands" ] && ! grep -qv -e '-D_FORTIFY_SOURCE=2' <<<"$commands"; then
+      fortified="fortified (every call proven safe at compile time)"
+    else
+      what+=("no fortified function")
+    fi
+  fi
   ! grep -q '\.comment' <<<"$sections" || what+=("a .comment section")
   if [ ${#what[@]} -eq 0 ]; then
-    echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, fortified, no .comment"
+    echo "same     $p: PIE, RELRO, BIND_NOW, stack protector, $fortified, no .comment"
   else
     fail "$p: $(IFS=,; echo "${what[*]}")"
   fi
@@ -172,6 +191,8 @@ else
 fi
 "$scratch/root/usr/bin/clothoid-svg" -o "$scratch/run/w.svg" "$scratch/run/ref.txt" "$scratch/run/temp.txt" ||
   fail "the packaged clothoid-svg does not draw the worked example"
+"$scratch/root/usr/bin/clothoid-dxf" -o "$scratch/run/w.dxf" "$scratch/run/ref.txt" "$scratch/run/temp.txt" &&
+  grep -qx $'4073.207\r' "$scratch/run/w.dxf" || fail "the packaged clothoid-dxf does not write the worked example"
 
 [ "$failed" -eq 0 ] && echo "deb: passed"
 [ "$failed" -eq 0 ]

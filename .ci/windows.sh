@@ -3,7 +3,8 @@
 # executable, with the unit and end-to-end tests, which ctest runs under
 # wine; runs the worked examples with it under wine and with the Linux build
 # natively, and compares the bytes of their temp.txt, their exit statuses
-# and what they print on standard output; makes the ZIP package, checks its
+# and what they print on standard output, and the bytes of what
+# clothoid-svg and clothoid-dxf draw; makes the ZIP package, checks its
 # files and runs the worked example from it, and makes it a second time in
 # another folder: the same bytes.
 #
@@ -218,6 +219,22 @@ else
   printf 'DIFFERS  %-34s\n' "clothoid-svg picture"
 fi
 
+# The drawing of the same lists, by both builds: a point at every vertex
+# (on Windows by way of a scratch file of GetTempPath), a layer named beyond
+# any code page.
+n=$((n + 1))
+dxf_args=(--points --units m "$far/réf 道.txt" "$far/w1 道.txt=Ωμέγα 道路" "w0.txt=width 0" "w=0 é道.txt")
+ok=true
+(cd "$pic" && "$(dirname "$linux")/clothoid-dxf" -o "$far/linux 道.dxf" "${dxf_args[@]}") || ok=false
+(cd "$pic" && timeout 120 "$wine" "$root/build-mingw/clothoid-dxf.exe" -o "$far/windows 道.dxf" "${dxf_args[@]}" 2>/dev/null) ||
+  ok=false
+if $ok && cmp -s "$pic/$far/linux 道.dxf" "$pic/$far/windows 道.dxf"; then
+  printf 'same     %-34s %s bytes\n' "clothoid-dxf drawing" "$(wc -c <"$pic/$far/linux 道.dxf")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s\n' "clothoid-dxf drawing"
+fi
+
 # --- the ZIP package ----------------------------------------------------------
 # cpack -G ZIP, unpacked into a folder of its own named in three scripts:
 # the programs with their version resources, the licence, the README and
@@ -233,8 +250,8 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 top=$unpacked/$(basename "$zip" .zip)
 what=()
-for f in clothoid.exe clothoid-svg.exe LICENSE.txt README.md README.html CHANGELOG.html clothoid.html \
-  clothoid-svg.html examples/ref.txt docs/conventions-a100.svg docs/conventions-a-100.svg; do
+for f in clothoid.exe clothoid-svg.exe clothoid-dxf.exe LICENSE.txt README.md README.html CHANGELOG.html clothoid.html \
+  clothoid-svg.html clothoid-dxf.html examples/ref.txt docs/conventions-a100.svg docs/conventions-a-100.svg; do
   [ -f "$top/$f" ] || what+=("no $f")
 done
 cmp -s "$top/LICENSE.txt" LICENSE || what+=("LICENSE.txt is not LICENSE")
@@ -243,7 +260,7 @@ dev=$(cd "$top" && find . -name '*.md' ! -name README.md)
 # The README's tables are kept; its links to the manual pages and the
 # licence point at the files of the ZIP.
 [ "$(grep -c '<table>' "$top/README.html" 2>/dev/null)" -ge 2 ] || what+=("README.html has lost its tables")
-for page in clothoid clothoid-svg; do
+for page in clothoid clothoid-svg clothoid-dxf; do
   grep -q "<title>${page^^}(1)</title>" "$top/$page.html" 2>/dev/null || what+=("$page.html is no rendered manual page")
 done
 # Every relative link of the HTML pages but those into the developers'
@@ -256,10 +273,12 @@ for html in "$top"/*.html; do
 done
 grep -q 'href="clothoid-svg.html"' "$top/clothoid.html" && grep -q 'href="README.html"' "$top/clothoid.html" ||
   what+=("the SEE ALSO of clothoid.html does not link clothoid-svg.html and README.html")
-# The version resource of both programs, which Explorer shows: read back
+grep -q 'href="clothoid.html"' "$top/clothoid-dxf.html" && grep -q 'href="README.html"' "$top/clothoid-dxf.html" ||
+  what+=("the SEE ALSO of clothoid-dxf.html does not link clothoid.html and README.html")
+# The version resource of the programs, which Explorer shows: read back
 # with windres and found with strings (UTF-16).
 want_version=$(sed -n 's/^project(clothoid VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-for exe in clothoid clothoid-svg; do
+for exe in clothoid clothoid-svg clothoid-dxf; do
   rc=$(x86_64-w64-mingw32-windres -i "$top/$exe.exe" -O rc 2>/dev/null) || what+=("$exe.exe has no resources")
   for value in "FileVersion\", \"$want_version\"" "ProductVersion\", \"$want_version\"" \
     "LegalCopyright\", \"$(grep -m1 '^Copyright' LICENSE); released under the MIT License.\""; do

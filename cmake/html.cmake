@@ -10,6 +10,7 @@
 set(zip_names
   "man/clothoid.1=clothoid.html"
   "man/clothoid-svg.1=clothoid-svg.html"
+  "man/clothoid-dxf.1=clothoid-dxf.html"
   "README.md=README.html"
   "CHANGELOG.md=CHANGELOG.html"
   "LICENSE=LICENSE.txt")

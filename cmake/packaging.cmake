@@ -1,11 +1,12 @@
 # Packages made with cpack from a build folder:
 #   Windows (the mingw-w64 or an MSVC build): cpack -G ZIP makes
-#     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe, the
-#     licence, the README and the changelog also as HTML, the manual pages
-#     as HTML and the worked example's reference file;
-#   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with both programs,
-#     their compressed manual pages, the README, the copyright file in
-#     Debian's machine-readable form and the changelog made from
+#     clothoid-VERSION-win64.zip with clothoid.exe, clothoid-svg.exe,
+#     clothoid-dxf.exe, the licence, the README and the changelog also as
+#     HTML, the manual pages as HTML and the worked example's reference
+#     file;
+#   Linux: cpack -G DEB makes clothoid_VERSION_ARCH.deb with the three
+#     programs, their compressed manual pages, the README, the copyright
+#     file in Debian's machine-readable form and the changelog made from
 #     CHANGELOG.md.  The package as released is built with
 #     CLOTHOID_PACKAGE_BUILD=ON (hardened, reproducible): .ci/deb.sh.
 # Both hold the pages a user reads, not the developers' notes of docs/.
@@ -24,7 +25,7 @@ set(CPACK_PACKAGE_VENDOR "clothoid")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};clothoid;package;/")
 set(CPACK_STRIP_FILES ON)
 
-set(manual_pages clothoid clothoid-svg)
+set(manual_pages clothoid clothoid-svg clothoid-dxf)
 
 if(WIN32)
   # Everything at the top of the archive.
@@ -157,14 +158,14 @@ ${licence_text}")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; these lines follow it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "clothoid lays out a clothoid, the transition curve whose curvature grows\nin proportion to its arc length, in a CAD drawing: it writes the points of\na line parallel to it into the point list temp.txt.  clothoid-svg draws\npoint lists and their reference points as an SVG picture.")
+      "clothoid lays out a clothoid, the transition curve whose curvature grows\nin proportion to its arc length, in a CAD drawing: it writes the points of\na line parallel to it into the point list temp.txt.  clothoid-svg draws\npoint lists and their reference points as an SVG picture, clothoid-dxf\nwrites them as a DXF drawing for any CAD program.")
   # The libraries the programs need, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 # The files of both packages, in their places: the programs, the README
 # with the pictures it shows, and the worked example.
-install(TARGETS clothoid clothoid-svg RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
+install(TARGETS clothoid clothoid-svg clothoid-dxf RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES README.md DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
 install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL
         FILES_MATCHING PATTERN "*.svg")

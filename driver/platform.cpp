@@ -273,6 +273,34 @@ std::FILE* open_file(const char* path, const char* mode)
     return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
+std::FILE* scratch_file()
+{
+    wchar_t dir[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    // GetTempFileNameW makes an empty file of a new name, which is then
+    // opened to be deleted once it is closed, also when the program ends.
+    if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"clo", 0, name) == 0) {
+        return nullptr;
+    }
+    const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* fp = _fdopen(fd, "w+b");
+    if (fp == nullptr) {
+        _close(fd);
+    }
+    return fp;
+}
+
 namespace {
 
 // w in the ANSI code page with these flags of WideCharToMultiByte; *lossy,
@@ -411,6 +439,11 @@ std::string error_reason(int err)
 std::FILE* open_file(const char* path, const char* mode)
 {
     return std::fopen(path, mode);
+}
+
+std::FILE* scratch_file()
+{
+    return std::tmpfile();
 }
 
 std::string message_bytes(std::string_view text)

@@ -86,6 +86,15 @@ std::filesystem::path file_path(const char* path);
 // std::fopen of the file named by path.
 std::FILE* open_file(const char* path, const char* mode);
 
+// A new file for the program's own use, open for writing and reading in
+// binary mode, in the system's folder for such files (std::tmpfile; on
+// Windows a file of GetTempPath opened to be deleted on closing, since the
+// C library's tmpfile makes its file in the root folder of the drive).  It
+// has no name left that another program could open, and it is gone when
+// it is closed or the program ends.  nullptr, with errno set where the
+// system says why, when none can be made.
+std::FILE* scratch_file();
+
 // The bytes to write for a message holding this text.  On Windows: the text
 // in the ANSI code page, the bytes the tool has always written, when that
 // code page holds every character of it; the UTF-8 text unchanged when it

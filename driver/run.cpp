@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "driver/about.h"
 #include "driver/number.h"
 #include "driver/platform.h"
 #include "driver/reader.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
-#include "driver/version.h"
 #include "driver/writer.h"
 #include "geometry/trig.h"
 #include "geometry/geometry.h"
@@ -60,14 +60,6 @@ wait_note waiting_for(const char* path)
         say("waiting for " + std::string(path) + ", which another run or program holds" +
             (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
     };
-}
-
-// Writes the usage text or the version, which succeed only if they reach
-// their reader.
-int print(const char* text)
-{
-    std::fputs(text, stdout);
-    return std::fflush(stdout) == 0 ? status_ok : status_rejected;
 }
 
 // The shortest text that reads back as v, for messages.
@@ -291,10 +283,10 @@ int write_points(const args& g, const frame& f)
 int run_checked(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        return print(usage_text);
+        return print_usage(usage_text);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return print(CLOTHOID_VERSION_TEXT("clothoid"));
+        return print_version("clothoid");
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");

@@ -113,6 +113,33 @@ std::string open_fault(const std::string& path)
     return "cannot open " + path + ": " + driver::error_reason(err);
 }
 
+namespace {
+
+bool hp_usable(const driver::hp_line& line)
+{
+    return line.seen && line.values >= 2 && line.overflow.empty();
+}
+
+}  // namespace
+
+std::string read_ref(const std::string& path, dot& hp1, dot& hp2)
+{
+    driver::ref_reader reader;
+    std::string why;
+    errno = 0;
+    const driver::read_status read = driver::read_ref_file(path.c_str(), reader, &why);
+    if (read != driver::read_status::ok) {
+        return read == driver::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path);
+    }
+    const char* unusable = !hp_usable(reader.hp1()) ? "hp1" : !hp_usable(reader.hp2()) ? "hp2" : nullptr;
+    if (unusable != nullptr) {
+        return path + ": no usable \"" + unusable + " Y X\" line";
+    }
+    hp1 = {reader.hp1().y, reader.hp1().x};
+    hp2 = {reader.hp2().y, reader.hp2().x};
+    return "";
+}
+
 std::string read_list(const std::string& path, const std::function<void(dot)>& put)
 {
     list_reader reader(put);

@@ -60,6 +60,11 @@ private:
 // point to put.  Returns "" or a message naming the file and the fault.
 std::string read_list(const std::string& path, const std::function<void(dot)>& put);
 
+// Reads the start point hp1 and the point hp2 on the initial tangent from
+// the reference-point file path (lines "hp1 Y X" and "hp2 Y X", read as the
+// tool reads them).  Returns "" or a message naming the file and the fault.
+std::string read_ref(const std::string& path, dot& hp1, dot& hp2);
+
 // "cannot open PATH: reason", for a file that read_file() could not open;
 // call it at once, before anything else can change errno.
 std::string open_fault(const std::string& path);

@@ -11,15 +11,13 @@
 // for it.
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "driver/about.h"
 #include "driver/platform.h"
-#include "driver/reader.h"
-#include "driver/version.h"
+#include "svg/command.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
 #include "svg/lists.h"
@@ -45,120 +43,40 @@ int usage_fault(const std::string& text)
     return 1;
 }
 
-struct list_arg {
-    std::string path;
-    std::string label;
-};
-
 struct options {
-    std::string out_path;  // "" for standard output
+    svg::command_line cmd;
     std::string title;
     bool equal = false;
     bool every_point = false;
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> files;  // the reference-point file, then the lists
-    std::vector<std::optional<std::string>> labels;  // of -l, for each file
 };
-
-bool looks_like_option(const std::string& a)
-{
-    return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9');
-}
 
 // Reads the command line into opt; returns "" or the fault.
 std::string parse(int argc, char** argv, options& opt)
 {
-    bool ended = false;
-    std::optional<std::string> label;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (ended || !looks_like_option(a)) {
-            opt.files.push_back(a);
-            // -l LABEL goes to the next point list, which is never the first file.
-            opt.labels.push_back(opt.files.size() > 1 ? std::move(label) : std::nullopt);
-            if (opt.files.size() > 1) {
-                label.reset();
-            }
-        } else if (a == "--") {
-            ended = true;
-        } else if (a == "-h" || a == "--help") {
-            opt.help = true;
-            return "";
-        } else if (a == "--version") {
-            opt.version = true;
-            return "";
-        } else if (a == "--equal") {
+    const std::string fault =
+        svg::parse(argc, argv, {{"-t", true}, {"--equal", false}, {"--every-point", false}}, opt.cmd);
+    for (const auto& [name, value] : opt.cmd.given) {
+        if (name == "-t") {
+            opt.title = value;
+        } else if (name == "--equal") {
             opt.equal = true;
-        } else if (a == "--every-point") {
-            opt.every_point = true;
-        } else if (a == "-o" || a == "-t" || a == "-l") {
-            if (i + 1 >= argc) {
-                return "option " + a + " needs a value";
-            }
-            const std::string value = argv[++i];
-            if (a == "-o") {
-                opt.out_path = value;
-            } else if (a == "-t") {
-                opt.title = value;
-            } else {
-                label = value;
-            }
         } else {
-            return "unknown option " + a;
+            opt.every_point = true;
         }
     }
-    if (label) {
-        return "-l " + *label + " is not followed by a point list";
-    }
-    if (opt.files.size() < 2) {
-        return "a reference-point file and at least one point list are needed";
-    }
-    return "";
-}
-
-// The file and label of a point list given as LIST, LIST=LABEL or after -l.
-list_arg list_of(const std::string& arg, const std::optional<std::string>& label)
-{
-    if (label) {
-        return {arg, *label};
-    }
-    std::error_code ec;
-    const auto eq = arg.rfind('=');
-    if (eq == std::string::npos || std::filesystem::exists(driver::file_path(arg.c_str()), ec)) {
-        return {arg, arg};
-    }
-    return {arg.substr(0, eq), arg.substr(eq + 1)};
-}
-
-bool hp_usable(const std::string& path, const char* keyword, const driver::hp_line& line)
-{
-    if (!line.seen || line.values < 2 || !line.overflow.empty()) {
-        complain(path + ": no usable \"" + keyword + " Y X\" line");
-        return false;
-    }
-    return true;
+    return fault;
 }
 
 // Reads the files named on the command line into pic.
 bool read_files(const options& opt, svg::picture& pic)
 {
-    const std::string& ref = opt.files[0];
-    driver::ref_reader reader;
-    std::string why;
-    const driver::read_status read = driver::read_ref_file(ref.c_str(), reader, &why);
-    if (read != driver::read_status::ok) {
-        complain(read == driver::read_status::read_error ? "cannot read " + ref + ": " + why : svg::open_fault(ref));
+    const std::string ref_fault = svg::read_ref(opt.cmd.ref, pic.hp1, pic.hp2);
+    if (!ref_fault.empty()) {
+        complain(ref_fault);
         return false;
     }
-    if (!hp_usable(ref, "hp1", reader.hp1()) || !hp_usable(ref, "hp2", reader.hp2())) {
-        return false;
-    }
-    pic.hp1 = {reader.hp1().y, reader.hp1().x};
-    pic.hp2 = {reader.hp2().y, reader.hp2().x};
     pic.box = svg::bounds(pic.hp1);
-    for (std::size_t i = 1; i < opt.files.size(); ++i) {
-        const list_arg arg = list_of(opt.files[i], opt.labels[i]);
+    for (const svg::list_arg& arg : opt.cmd.lists) {
         svg::point_list l{arg.label, {}, {}};
         svg::thinner thin(l, pic);
         const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
@@ -200,10 +118,11 @@ int svg_main(int argc, char** argv)
     driver::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
-    if (opt.help || opt.version) {
-        // Succeeds only if the text reaches its reader.
-        std::fputs(opt.help ? usage_text : CLOTHOID_VERSION_TEXT("clothoid-svg"), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    if (opt.cmd.help) {
+        return driver::print_usage(usage_text);
+    }
+    if (opt.cmd.version) {
+        return driver::print_version("clothoid-svg");
     }
     if (!fault.empty()) {
         return usage_fault(fault);
@@ -220,7 +139,7 @@ int svg_main(int argc, char** argv)
         complain("the points lie too far apart for a double: no scale fits them");
         return 1;
     }
-    return write(pic, *lay, opt.out_path) ? 0 : 1;
+    return write(pic, *lay, opt.cmd.out_path) ? 0 : 1;
 }
 
 }  // namespace

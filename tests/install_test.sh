@@ -44,8 +44,8 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   exit 1
 }
 
-for f in bin/clothoid$exe bin/clothoid-svg$exe share/man/man1/clothoid.1 share/man/man1/clothoid-svg.1 \
-  include/geometry/geometry.h include/geometry/trig.h include/clothoid/clothoid.h; do
+for f in bin/clothoid$exe bin/clothoid-svg$exe bin/clothoid-dxf$exe share/man/man1/clothoid.1 share/man/man1/clothoid-svg.1 \
+  share/man/man1/clothoid-dxf.1 include/geometry/geometry.h include/geometry/trig.h include/clothoid/clothoid.h; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in libclothoid_core.a cmake/clothoid/clothoidConfig.cmake cmake/clothoid/clothoidConfigVersion.cmake \

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# The manual pages of both programs render without warnings, have the usual
-# sections, and name every argument and option of their usage text and
-# every exit status; each program prints its usage text as its file holds
-# it, and its version with the copyright line of LICENSE, the version of
-# the newest entry of CHANGELOG.md.  For the tool, the README's argument
+# The manual pages of the three programs render without warnings, have the
+# usual sections, and name every argument and option of their usage text
+# and every exit status; each program prints its usage text as its file
+# holds it, and its version with the copyright line of LICENSE, the version
+# of the newest entry of CHANGELOG.md.  For the tool, the README's argument
 # table has a row for each argument and the page's worked example is what
-# it writes; for clothoid-svg, the page's example runs as it stands.
+# it writes; for clothoid-svg and clothoid-dxf, the page's example runs as
+# it stands.
 #
-#   man_test.sh SOURCE_DIR CLOTHOID CLOTHOID_SVG [RUNNER...]
+#   man_test.sh SOURCE_DIR CLOTHOID CLOTHOID_SVG CLOTHOID_DXF [RUNNER...]
 #
 # SOURCE_DIR is the source tree (man/, driver/usage.txt, svg/usage.txt,
-# driver/run.h with the tool's exit statuses, README.md, LICENSE,
-# CHANGELOG.md, examples/ref.txt); CLOTHOID and CLOTHOID_SVG the built
-# programs; RUNNER, if given, the command that runs them (wine, for the
-# Windows build, whose standard output and error are text streams: their
-# carriage returns are dropped).
+# dxf/usage.txt, driver/run.h with the tool's exit statuses, README.md,
+# LICENSE, CHANGELOG.md, examples/ref.txt); CLOTHOID, CLOTHOID_SVG and
+# CLOTHOID_DXF the built programs; RUNNER, if given, the command that runs
+# them (wine, for the Windows build, whose standard output and error are
+# text streams: their carriage returns are dropped).
 set -uo pipefail
-src=$(realpath "$1") tool=$(realpath "$2") svg=$(realpath "$3")
-runner=("${@:4}")
+src=$(realpath "$1") tool=$(realpath "$2") svg=$(realpath "$3") dxf=$(realpath "$4")
+runner=("${@:5}")
 
 if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
   echo "SKIPPED: neither man nor groff is installed (apt-get install man-db)"
@@ -64,8 +65,9 @@ check_version() {
 }
 check_version "$tool" clothoid
 check_version "$svg" clothoid-svg
+check_version "$dxf" clothoid-dxf
 
-# --- Both pages -------------------------------------------------------------
+# --- Every page -------------------------------------------------------------
 # Renders the page $1 as plain text; warnings go to the file named $2.
 render() {
   if command -v man >/dev/null; then
@@ -139,7 +141,9 @@ check_page() {
 # --- clothoid ---------------------------------------------------------------
 check_page "$src/man/clothoid.1" "$tool" clothoid "$src/driver/usage.txt"
 tool_args=$args
-section "SEE ALSO" | grep -qF "clothoid-svg(1)" || fail "SEE ALSO of clothoid.1 does not name clothoid-svg(1)"
+for p in clothoid-svg clothoid-dxf; do
+  section "SEE ALSO" | grep -qF "$p(1)" || fail "SEE ALSO of clothoid.1 does not name $p(1)"
+done
 for s in FILES ACCURACY DIAGNOSTICS; do
   grep -qx "$s" <<<"$text" || fail "clothoid.1 has no section $s"
 done
@@ -180,24 +184,12 @@ while IFS= read -r line; do
   grep -qF -- "$line" <<<"$examples" || fail "EXAMPLES of clothoid.1 lacks the line: $line"
 done <"$scratch/tool/temp.txt"
 
-# --- clothoid-svg -----------------------------------------------------------
-check_page "$src/man/clothoid-svg.1" "$svg" clothoid-svg "$src/svg/usage.txt"
-svg_args=$args
-section "SEE ALSO" | grep -qF "clothoid(1)" || fail "SEE ALSO of clothoid-svg.1 does not name clothoid(1)"
-section FILES | is_term LIST || fail "the point list LIST is not a term of FILES of clothoid-svg.1"
-
-# A fault of the command line: the message, then the usage text, on
-# standard error.
-run "$svg" --no-such-option 2>"$scratch/fault" >/dev/null
-tail -n +2 "$scratch/fault" | cmp -s "$scratch/usage" - ||
-  fail "the usage text after a wrong option differs from svg/usage.txt: $(tail -n +2 "$scratch/fault" | diff "$scratch/usage" -)"
-
-# The commands of EXAMPLES run as they stand, in a folder with the worked
-# example's ref.txt, and draw the picture they name.
-mkdir "$scratch/svg" "$scratch/bin"
+# --- clothoid-svg and clothoid-dxf --------------------------------------------
+# The programs of the EXAMPLES of a page, run from a folder of their own.
+mkdir "$scratch/bin"
 # The commands name the programs: on PATH as links, or as scripts that
 # start them with the runner.
-for p in clothoid:"$tool" clothoid-svg:"$svg"; do
+for p in clothoid:"$tool" clothoid-svg:"$svg" clothoid-dxf:"$dxf"; do
   if [ ${#runner[@]} -eq 0 ]; then
     ln -s "${p#*:}" "$scratch/bin/${p%%:*}"
   else
@@ -205,24 +197,71 @@ for p in clothoid:"$tool" clothoid-svg:"$svg"; do
     chmod +x "$scratch/bin/${p%%:*}"
   fi
 done
-cp "$src/examples/ref.txt" "$scratch/svg/"
-commands=$(section EXAMPLES | sed -n 's/^ \{10,\}\(clothoid\)/\1/p')
-[ -n "$commands" ] || fail "EXAMPLES of clothoid-svg.1 shows no command"
-(cd "$scratch/svg" && PATH=$scratch/bin:$PATH && set -e && eval "$commands") ||
-  fail "the commands of EXAMPLES of clothoid-svg.1 fail: $commands"
-[ -s "$scratch/svg/picture.svg" ] && grep -q '<polyline' "$scratch/svg/picture.svg" ||
-  fail "the commands of EXAMPLES of clothoid-svg.1 draw no picture.svg"
 
-# The exit statuses of clothoid-svg, as runs give them, are the terms of
-# EXIT STATUS: 0 for a picture, 1 for a missing list.
-(cd "$scratch/svg" && run "$svg" ref.txt missing.txt >/dev/null 2>&1)
-missing=$?
-page_statuses=$(section "EXIT STATUS" | sed -nE 's/^ {7}([0-9]+)( .*)?$/\1/p' | tr '\n' ' ')
-[ "$page_statuses" = "0 $missing " ] || fail "EXIT STATUS of clothoid-svg.1 lists $page_statuses, the runs give 0 and $missing"
+# Checks what the pages of the programs that turn point lists into
+# drawings share, for the program $1, named $2, with the page in $text, the
+# usage text in $scratch/usage and its output file $3: after a fault of the
+# command line, the message, then the usage text, on standard error; the
+# commands of EXAMPLES run as they stand, in a folder with the worked
+# example's ref.txt, and make the file $3 they name; EXIT STATUS lists the
+# statuses the runs give: 0 for a drawing, 1 for a missing list.  Leaves the
+# folder of the run in $run.
+check_lists_page() {
+  local program=$1 name=$2 made=$3 commands missing page_statuses
+  section "SEE ALSO" | grep -qF "clothoid(1)" || fail "SEE ALSO of $name.1 does not name clothoid(1)"
+  section FILES | is_term LIST || fail "the point list LIST is not a term of FILES of $name.1"
+  run "$program" --no-such-option 2>"$scratch/fault" >/dev/null
+  tail -n +2 "$scratch/fault" | cmp -s "$scratch/usage" - ||
+    fail "the usage text after a wrong option differs from that of $name: $(tail -n +2 "$scratch/fault" | diff "$scratch/usage" -)"
+
+  run=$scratch/$name
+  mkdir "$run"
+  cp "$src/examples/ref.txt" "$run/"
+  commands=$(section EXAMPLES | sed -n 's/^ \{10,\}\(clothoid\)/\1/p')
+  [ -n "$commands" ] || fail "EXAMPLES of $name.1 shows no command"
+  (cd "$run" && PATH=$scratch/bin:$PATH && set -e && eval "$commands") ||
+    fail "the commands of EXAMPLES of $name.1 fail: $commands"
+  [ -s "$run/$made" ] || fail "the commands of EXAMPLES of $name.1 make no $made"
+
+  (cd "$run" && run "$program" ref.txt missing.txt >/dev/null 2>&1)
+  missing=$?
+  page_statuses=$(section "EXIT STATUS" | sed -nE 's/^ {7}([0-9]+)( .*)?$/\1/p' | tr '\n' ' ')
+  [ "$page_statuses" = "0 $missing " ] || fail "EXIT STATUS of $name.1 lists $page_statuses, the runs give 0 and $missing"
+}
+
+check_page "$src/man/clothoid-svg.1" "$svg" clothoid-svg "$src/svg/usage.txt"
+svg_args=$args
+check_lists_page "$svg" clothoid-svg picture.svg
+grep -q '<polyline' "$run/picture.svg" || fail "the picture.svg of EXAMPLES of clothoid-svg.1 has no line"
+
+check_page "$src/man/clothoid-dxf.1" "$dxf" clothoid-dxf "$src/dxf/usage.txt"
+dxf_args=$args
+grep -qx OPTIONS <<<"$text" || fail "clothoid-dxf.1 has no section OPTIONS"
+check_lists_page "$dxf" clothoid-dxf curve.dxf
+# The vertices that EXAMPLES names are in the drawing it makes.
+for v in 4073.207 51797.26; do
+  grep -qx "$v"$'\r' "$run/curve.dxf" || fail "the curve.dxf of EXAMPLES of clothoid-dxf.1 has no number $v"
+  section EXAMPLES | grep -qF "$v" || fail "EXAMPLES of clothoid-dxf.1 no longer names $v"
+done
+# Every unit the usage text names is in OPTIONS with its code.
+units=$(sed -n '/--units UNIT/,/^  -/p' "$scratch/usage" | grep -oE '\b(mm|cm|dm|m|km|in|ft|us-ft|yd|mi)\b' | sort -u)
+[ "$(wc -w <<<"$units")" = 10 ] || fail "the usage text of clothoid-dxf does not name the ten units: $units"
+for u in $units; do
+  grep -qE -- "(^| )$u \([0-9]+" <<<"$(section OPTIONS)" || fail "unit $u is not named with its code in OPTIONS of clothoid-dxf.1"
+done
+# The axes are said where a user who finds the curve mirrored looks.
+grep -qE 'first number of a line \(y\) becomes DXF X' <<<"$(section DESCRIPTION | tr -s ' \n' ' ')" ||
+  fail "DESCRIPTION of clothoid-dxf.1 does not say that the first number becomes DXF X"
+# The README's section on it names only options it has.
+readme_section=$(awk '/^## / { on = ($0 == "## Into any CAD program"); next } on' "$src/README.md")
+[ -n "$readme_section" ] || fail "README.md has no section \"Into any CAD program\""
+for o in $(grep -oE -- '(^|[ `(])--?[a-z]+' <<<"$readme_section" | tr -d ' `(' | sort -u); do
+  grep -qxF -- "$o" <<<"$dxf_args" || fail "README.md's section \"Into any CAD program\" names $o, which clothoid-dxf's usage has not"
+done
 
 if [ "$fails" -gt 0 ]; then
   echo "$fails check(s) failed"
   exit 1
 fi
 echo "clothoid.1 names: $(echo $tool_args) and exit statuses $(echo $statuses);" \
-  "clothoid-svg.1 names: $(echo $svg_args); version $newest"
+  "clothoid-svg.1 names: $(echo $svg_args); clothoid-dxf.1 names: $(echo $dxf_args); version $newest"

@@ -1,0 +1,221 @@
+// clothoid-dxf: writes point lists of the clothoid tool together with their
+// reference points as a DXF drawing, which every CAD program imports.  The
+// first number of each line (y) becomes DXF X, across; the second (x)
+// becomes DXF Y, upwards: the drawing shows the points as the CAD drawing
+// that the tool works for does.  Each list is one polyline on a layer of
+// its own; hp1 and hp2 are points on the layer "hp1-hp2", with the line
+// from hp1 to hp2 (the initial tangent).
+//
+// The points go into the drawing as they are read, so a list of any length
+// takes no more memory than a short one.  The command line, the reading of
+// the files and the output file that is replaced only when complete are
+// clothoid-svg's (svg/command.h, svg/lists.h, svg/output.h); dxf/writer.h
+// writes the DXF text and dxf/names.h its layer names and units.
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/about.h"
+#include "driver/platform.h"
+#include "dxf/names.h"
+#include "dxf/usage.h"
+#include "dxf/writer.h"
+#include "svg/command.h"
+#include "svg/lists.h"
+#include "svg/output.h"
+
+namespace {
+
+// The layer of the reference points and the initial tangent.
+constexpr std::string_view ref_layer = "hp1-hp2";
+
+// The colours of the lists' layers, in turn: red, blue, green, magenta,
+// cyan, yellow.  The reference points are black on white (7).
+constexpr int list_colours[] = {1, 5, 3, 6, 4, 2};
+
+void complain(const std::string& text)
+{
+    std::fputs(driver::message_bytes("clothoid-dxf: " + text + "\n").c_str(), stderr);
+}
+
+int usage_fault(const std::string& text)
+{
+    complain(text);
+    std::fputs(CLOTHOID_DXF_USAGE, stderr);
+    return 1;
+}
+
+struct options {
+    svg::command_line cmd;
+    bool points = false;
+    std::optional<int> units;
+};
+
+// Reads the command line into opt; returns "" or the fault.
+std::string parse(int argc, char** argv, options& opt)
+{
+    const std::string fault = svg::parse(argc, argv, {{"--points", false}, {"--units", true}}, opt.cmd);
+    if (!fault.empty()) {
+        return fault;
+    }
+    for (const auto& [name, value] : opt.cmd.given) {
+        if (name == "--points") {
+            opt.points = true;
+        } else {
+            opt.units = dxf::unit_code(value);
+            if (!opt.units) {
+                return "unknown unit " + value + " (one of " + dxf::unit_names() + ")";
+            }
+        }
+    }
+    return "";
+}
+
+// Layer names compared as DXF readers compare them: without regard to the
+// case of ASCII letters.
+bool same_name(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The layer table: 0, which every drawing has, the reference points' layer,
+// and each list's, once for lists of the same name.
+std::vector<dxf::layer> layers_of(const std::vector<std::string>& names)
+{
+    std::vector<dxf::layer> layers = {{"0", 7}, {std::string(ref_layer), 7}};
+    std::size_t colour = 0;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const dxf::layer& l : layers) {
+            known = known || same_name(l.name, name);
+        }
+        if (!known) {
+            layers.push_back({name, list_colours[colour++ % std::size(list_colours)]});
+        }
+    }
+    return layers;
+}
+
+dxf::xy at(svg::dot d)
+{
+    return {d.h, d.v};
+}
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// One point list as a polyline on layer, written as it is read.  With
+// points, a point at each vertex as well: no other entity may stand among a
+// polyline's vertices, so the points wait on a scratch file until the
+// polyline ends.
+bool write_list(dxf::writer& w, const std::string& path, const std::string& layer, bool points)
+{
+    std::unique_ptr<std::FILE, file_closer> scratch;
+    if (points) {
+        errno = 0;
+        scratch.reset(driver::scratch_file());
+        if (!scratch) {
+            complain("cannot make a scratch file for the points of " + path + ": " + driver::error_reason(errno));
+            return false;
+        }
+    }
+    dxf::writer marks(scratch.get());
+    w.begin_polyline(layer);
+    const std::string fault = svg::read_list(path, [&](svg::dot d) {
+        w.vertex(layer, at(d));
+        if (points) {
+            marks.point(layer, at(d));
+        }
+    });
+    if (!fault.empty()) {
+        complain(fault);
+        return false;
+    }
+    w.end_polyline(layer);
+    if (points) {
+        marks.flush();
+        if (!marks.fault().empty()) {
+            complain("cannot write a scratch file for the points of " + path + ": " + marks.fault());
+            return false;
+        }
+        w.copy(scratch.get());
+    }
+    return true;
+}
+
+// Writes the drawing onto standard output or into the file of -o.
+bool write(const options& opt, svg::dot hp1, svg::dot hp2)
+{
+    std::vector<std::string> names;
+    for (const svg::list_arg& l : opt.cmd.lists) {
+        names.push_back(dxf::layer_name(l.label));
+    }
+    svg::output_file out(opt.cmd.out_path);
+    if (!out.open()) {
+        complain(out.fault());
+        return false;
+    }
+    dxf::writer w(out.stream());
+    w.header(opt.units);
+    w.tables(layers_of(names));
+    w.begin_entities();
+    w.point(ref_layer, at(hp1));
+    w.point(ref_layer, at(hp2));
+    w.line(ref_layer, at(hp1), at(hp2));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!write_list(w, opt.cmd.lists[i].path, names[i], opt.points)) {
+            return false;  // an output file of -o stays as it was
+        }
+    }
+    w.finish();
+    if (!out.finish(w.fault())) {
+        complain(out.fault());
+        return false;
+    }
+    return true;
+}
+
+int dxf_main(int argc, char** argv)
+{
+    // A closed pipe or a file-size limit on the output is a failed write,
+    // reported as such.
+    driver::write_errors_not_signals();
+    options opt;
+    const std::string fault = parse(argc, argv, opt);
+    if (opt.cmd.help) {
+        return driver::print_usage(CLOTHOID_DXF_USAGE);
+    }
+    if (opt.cmd.version) {
+        return driver::print_version("clothoid-dxf");
+    }
+    if (!fault.empty()) {
+        return usage_fault(fault);
+    }
+    svg::dot hp1{};
+    svg::dot hp2{};
+    const std::string ref_fault = svg::read_ref(opt.cmd.ref, hp1, hp2);
+    if (!ref_fault.empty()) {
+        complain(ref_fault);
+        return 1;
+    }
+    return write(opt, hp1, hp2) ? 0 : 1;
+}
+
+}  // namespace
+
+CLOTHOID_MAIN(dxf_main)

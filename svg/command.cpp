@@ -1,0 +1,96 @@
+#include "svg/command.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "driver/platform.h"
+
+namespace svg {
+
+namespace {
+
+bool looks_like_option(const std::string& a)
+{
+    return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9');
+}
+
+// The file and label of a point list given as LIST, LIST=LABEL or after -l.
+list_arg list_of(const std::string& arg, const std::optional<std::string>& label)
+{
+    if (label) {
+        return {arg, *label};
+    }
+    std::error_code ec;
+    const auto eq = arg.rfind('=');
+    if (eq == std::string::npos || std::filesystem::exists(driver::file_path(arg.c_str()), ec)) {
+        return {arg, arg};
+    }
+    return {arg.substr(0, eq), arg.substr(eq + 1)};
+}
+
+const own_option* find(std::initializer_list<own_option> own, const std::string& a)
+{
+    for (const own_option& o : own) {
+        if (o.name == a) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string parse(int argc, char** argv, std::initializer_list<own_option> own, command_line& cmd)
+{
+    bool ended = false;
+    bool have_ref = false;
+    std::optional<std::string> label;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const own_option* o = find(own, a);
+        if (ended || !looks_like_option(a)) {
+            // -l LABEL goes to the next point list, which is never the first file.
+            if (!have_ref) {
+                cmd.ref = a;
+                have_ref = true;
+            } else {
+                cmd.lists.push_back(list_of(a, label));
+                label.reset();
+            }
+        } else if (a == "--") {
+            ended = true;
+        } else if (a == "-h" || a == "--help") {
+            cmd.help = true;
+            return "";
+        } else if (a == "--version") {
+            cmd.version = true;
+            return "";
+        } else if (a == "-o" || a == "-l" || (o != nullptr && o->takes_value)) {
+            if (i + 1 >= argc) {
+                return "option " + a + " needs a value";
+            }
+            const std::string value = argv[++i];
+            if (a == "-o") {
+                cmd.out_path = value;
+            } else if (a == "-l") {
+                label = value;
+            } else {
+                cmd.given.emplace_back(a, value);
+            }
+        } else if (o != nullptr) {
+            cmd.given.emplace_back(a, "");
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (label) {
+        return "-l " + *label + " is not followed by a point list";
+    }
+    if (cmd.lists.empty()) {
+        return "a reference-point file and at least one point list are needed";
+    }
+    return "";
+}
+
+}  // namespace svg

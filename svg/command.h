@@ -1,0 +1,52 @@
+// The command line of the programs that turn point lists into drawings,
+// clothoid-svg and clothoid-dxf:
+//
+//   PROGRAM [-o OUT] [OPTION...] [--] REFFILE [-l LABEL] LIST[=LABEL]...
+//   PROGRAM --help | -h | --version
+//
+// Options and files may come in any order; after -- every argument is a
+// file.  An argument that starts with - and a digit is a file, not an
+// option.  Each point list is labelled with its file name, with the LABEL
+// of -l LABEL before it (taken whole), or with the text after the last =
+// of LIST=LABEL when no file of the whole name exists.
+#ifndef CLOTHOID_SVG_COMMAND_H
+#define CLOTHOID_SVG_COMMAND_H
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace svg {
+
+// An option of one of the programs: its name, and whether a value follows
+// it.
+struct own_option {
+    std::string_view name;
+    bool takes_value;
+};
+
+struct list_arg {
+    std::string path;
+    std::string label;
+};
+
+struct command_line {
+    std::string out_path;  // of -o; "" for standard output
+    bool help = false;     // -h or --help: the rest is not looked at
+    bool version = false;  // --version: the rest is not looked at
+    std::string ref;       // the reference-point file
+    std::vector<list_arg> lists;
+    // The program's own options as given, in order, with their values ("" for
+    // one that takes none).
+    std::vector<std::pair<std::string, std::string>> given;
+};
+
+// Reads argv into cmd, with the options own of the program beside -o, -l,
+// --, --help, -h and --version.  Returns "" or the fault.
+std::string parse(int argc, char** argv, std::initializer_list<own_option> own, command_line& cmd);
+
+}  // namespace svg
+
+#endif
