@@ -1,6 +1,7 @@
 // The tool's sine, cosine and arc tangent against the C library's: one
 // argument at a time and eight at a time (the lanes of the lockstep path),
-// at the tangent angles of a run (0 to 20), at large arguments (the
+// each form of the lanes, at the tangent angles of a run (0 to 20, and
+// within pi/4), at large arguments (the
 // reduction by the bits of 2/pi) and for atan2 of random vectors.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "geometry/trig.h"
+#include "geometry/trig_lanes.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ std::vector<double> arguments(double lo, double hi)
 
 const std::vector<double> angles = arguments(0.0, 20.0);
 const std::vector<double> large = arguments(1e6, 1e300);
+// Within pi/4, where the reduction is left out (the easy run's angles).
+const std::vector<double> quarter = arguments(0.0, 0.5);
 
 void trig_sincos(benchmark::State& state, const std::vector<double>& xs)
 {
@@ -50,13 +54,19 @@ void libm_sincos(benchmark::State& state, const std::vector<double>& xs)
     state.SetItemsProcessed(state.iterations());
 }
 
-void trig_lanes(benchmark::State& state, const std::vector<double>& xs)
+using lane_form = void (*)(const double*, double*, double*, int);
+
+void trig_lanes(benchmark::State& state, const std::vector<double>& xs, lane_form form)
 {
+    if (form == trig::lane_forms::wide && !trig::lane_forms::wide_there()) {
+        state.SkipWithError("no AVX2 and FMA on this processor");
+        return;
+    }
     std::size_t i = 0;
     double s[trig::lanes];
     double c[trig::lanes];
     for (auto _ : state) {
-        trig::sincos_lanes(&xs[i], s, c, trig::lanes);
+        form(&xs[i], s, c, trig::lanes);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
         i = (i + trig::lanes) % xs.size();
@@ -105,7 +115,11 @@ void libm_atan2(benchmark::State& state)
 
 BENCHMARK_CAPTURE(trig_sincos, angles, angles);
 BENCHMARK_CAPTURE(libm_sincos, angles, angles);
-BENCHMARK_CAPTURE(trig_lanes, angles, angles);
+BENCHMARK_CAPTURE(trig_lanes, angles, angles, trig::sincos_lanes);
+BENCHMARK_CAPTURE(trig_lanes, angles_narrow, angles, trig::lane_forms::narrow);
+BENCHMARK_CAPTURE(trig_lanes, angles_wide, angles, trig::lane_forms::wide);
+BENCHMARK_CAPTURE(trig_lanes, quarter_narrow, quarter, trig::lane_forms::narrow);
+BENCHMARK_CAPTURE(trig_lanes, quarter_wide, quarter, trig::lane_forms::wide);
 BENCHMARK_CAPTURE(libm_lanes, angles, angles);
 BENCHMARK_CAPTURE(trig_sincos, large, large);
 BENCHMARK_CAPTURE(libm_sincos, large, large);

@@ -33,8 +33,9 @@ double atan2(double y, double x);
 constexpr int lanes = 8;
 
 // sincos(x[i]) into s[i] and c[i] for i < n, 1 <= n <= lanes: the same
-// bits, the fast path of all n arguments evaluated side by side (two to an
-// SSE2 register on x86-64).
+// bits, the fast path of all n arguments evaluated side by side (four to
+// an AVX2 register where the processor has AVX2 and FMA, two to an SSE2
+// register on other x86-64 processors: trig_lanes.h).
 void sincos_lanes(const double* x, double* s, double* c, int n);
 
 // The slow paths, for the arguments whose rounding the fast path leaves

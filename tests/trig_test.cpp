@@ -3,6 +3,7 @@
 // against the slow one on random arguments, the lanes against the scalar.
 
 #include "geometry/trig.h"
+#include "geometry/trig_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,20 @@ std::vector<row> reference()
     return rows;
 }
 
+using lane_form = void (*)(const double*, double*, double*, int);
+
+// The forms of the lanes this processor runs: the one sincos_lanes takes,
+// the narrow one, and the wide one where the processor has it.
+std::vector<std::pair<const char*, lane_form>> lane_forms()
+{
+    std::vector<std::pair<const char*, lane_form>> forms = {{"sincos_lanes", trig::sincos_lanes},
+                                                            {"narrow", trig::lane_forms::narrow}};
+    if (trig::lane_forms::wide_there()) {
+        forms.emplace_back("wide", trig::lane_forms::wide);
+    }
+    return forms;
+}
+
 // Every stored case, through sin, cos, sincos, the lanes and atan2: the
 // correctly rounded value, bit for bit (at the multiples of pi/2, for
 // 6381956970095103 * 2^797, at tangent angles to 1e300, for ties of
@@ -104,14 +120,16 @@ TEST(trig, correctly_rounded_on_the_reference)
         }
     }
     EXPECT_EQ(wrong, 0);
-    // The lanes, eight at a time.
-    for (std::size_t i = 0; i + trig::lanes <= xs.size(); i += trig::lanes) {
-        double s[trig::lanes];
-        double c[trig::lanes];
-        trig::sincos_lanes(&xs[i], s, c, trig::lanes);
-        for (int j = 0; j < trig::lanes; ++j) {
-            ASSERT_TRUE(same(s[j], want_s[i + j])) << hex(xs[i + j]);
-            ASSERT_TRUE(same(c[j], trig::cos(xs[i + j]))) << hex(xs[i + j]);
+    // The lanes, eight at a time, in each form.
+    for (const auto& [name, form] : lane_forms()) {
+        for (std::size_t i = 0; i + trig::lanes <= xs.size(); i += trig::lanes) {
+            double s[trig::lanes];
+            double c[trig::lanes];
+            form(&xs[i], s, c, trig::lanes);
+            for (int j = 0; j < trig::lanes; ++j) {
+                ASSERT_TRUE(same(s[j], want_s[i + j])) << name << " " << hex(xs[i + j]);
+                ASSERT_TRUE(same(c[j], trig::cos(xs[i + j]))) << name << " " << hex(xs[i + j]);
+            }
         }
     }
 }
@@ -159,15 +177,42 @@ TEST(trig, lanes_are_the_scalar_bits)
     const double inf = std::numeric_limits<double>::infinity();
     const double mixed[] = {0.5, 1e-30, 3.0, 1e6, -2.5, inf, 1.5707963267948966, nan, 0.0, -0.0, 19.99, 1e300,
                             0x1p-27, 0x1p20, -7.0, 100.0};
-    for (int n = 1; n <= trig::lanes; ++n) {
-        for (int start = 0; start + n <= 16; ++start) {
-            double s[trig::lanes];
-            double c[trig::lanes];
-            trig::sincos_lanes(mixed + start, s, c, n);
-            for (int j = 0; j < n; ++j) {
-                const double x = mixed[start + j];
-                EXPECT_TRUE(same(s[j], trig::sin(x))) << n << " lanes, " << hex(x);
-                EXPECT_TRUE(same(c[j], trig::cos(x))) << n << " lanes, " << hex(x);
+    for (const auto& [name, form] : lane_forms()) {
+        for (int n = 1; n <= trig::lanes; ++n) {
+            for (int start = 0; start + n <= 16; ++start) {
+                double s[trig::lanes];
+                double c[trig::lanes];
+                form(mixed + start, s, c, n);
+                for (int j = 0; j < n; ++j) {
+                    const double x = mixed[start + j];
+                    EXPECT_TRUE(same(s[j], trig::sin(x))) << name << ", " << n << " lanes, " << hex(x);
+                    EXPECT_TRUE(same(c[j], trig::cos(x))) << name << ", " << n << " lanes, " << hex(x);
+                }
+            }
+        }
+    }
+}
+
+// The wide form's products take their errors from fused multiply-adds, the
+// narrow form's from Dekker's split: the same bits on many random
+// arguments of the fast path, within pi/4 in every lane (no reduction) and
+// up to 2^20.
+TEST(trig, lane_forms_agree_on_random_arguments)
+{
+    std::mt19937_64 g(2026);
+    for (int i = 0; i < 40000; ++i) {
+        double x[trig::lanes];
+        for (double& v : x) {
+            v = i % 2 == 0 ? random_double(g, -27, -2) : random_double(g, -27, 19);
+        }
+        double s[trig::lanes];
+        double c[trig::lanes];
+        for (const auto& [name, form] : lane_forms()) {
+            form(x, s, c, trig::lanes);
+            for (int j = 0; j < trig::lanes; ++j) {
+                const trig::sin_cos want = trig::sincos(x[j]);
+                ASSERT_EQ(bits(s[j]), bits(want.s)) << name << " sin " << hex(x[j]);
+                ASSERT_EQ(bits(c[j]), bits(want.c)) << name << " cos " << hex(x[j]);
             }
         }
     }

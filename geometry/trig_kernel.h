@@ -1,0 +1,295 @@
+// The fast path of sine and cosine (trig.cpp), as templates over the lane
+// type V: double for one argument, a group of lanes in SIMD registers for
+// several.  Every operation of a lane type is the IEEE operation of each
+// lane, so all give the same bits.
+//
+// No include guard: trig.cpp includes this once, for one lane and the SSE2
+// lanes, and trig_wide.cpp once more inside its AVX2 target, so that the
+// AVX2 lanes have their own copy of the kernels compiled for that
+// processor.  Each includer opens an unnamed namespace around it (each copy
+// stays within its own translation unit) and defines TRIG_INLINE; a lane
+// type brings its operators, abs_of, decided, within_quarter, quadrant_of,
+// load, store and bits_of, found at the instantiation by the type, and its
+// number of lanes as V::width.
+
+inline double abs_of(double a) { return std::fabs(a); }
+
+template <typename V>
+struct dd {
+    V hi;
+    V lo;
+};
+
+// a + b = s + e exactly (Knuth).
+template <typename V>
+TRIG_INLINE dd<V> two_sum(V a, V b)
+{
+    const V s = a + b;
+    const V bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b = s + e exactly, for |a| >= |b| or a = 0 (Dekker).
+template <typename V>
+TRIG_INLINE dd<V> fast_two_sum(V a, V b)
+{
+    const V s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo with hi of 26 bits (Veltkamp), for |a| < 2^995.
+template <typename V>
+TRIG_INLINE dd<V> halves(V a)
+{
+    const V c = 134217729.0 * a;  // 2^27 + 1
+    const V hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// a b = p + e exactly (Dekker), for products far from under- and overflow,
+// from the halves x of a and y of b.
+template <typename V>
+TRIG_INLINE dd<V> two_prod(V a, dd<V> x, V b, dd<V> y)
+{
+    const V p = a * b;
+    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+template <typename V>
+TRIG_INLINE dd<V> two_prod(V a, V b)
+{
+    return two_prod(a, halves(a), b, halves(b));
+}
+
+// ---- Ziv's rounding test --------------------------------------------------
+
+// Whether yh is the double nearest every value within e of yh + yl, for a
+// normal yh and |yl| at most half an ulp of yh (as fast_two_sum leaves it):
+// whether |yl| + e stays below half an ulp, the distance to the midpoints
+// on either side of yh.  Where yh is a power of two the midpoint below is
+// a quarter of an ulp away: such a yh is left to the slow path (a few
+// arguments: cos x = 1 for 2^-27 <= |x| < 2^-26.5, mostly).  The sum
+// |yl| + e (1 + 2^-20) is rounded down by at most 2^-53 of itself, which
+// the 2^-20 e covers (e is far above 2^-33 of the gap, the gap's 2^-53
+// far below it).
+TRIG_INLINE bool decided(double yh, double yl, double e)
+{
+    const double a = std::fabs(yh);
+    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
+    return std::fabs(yl) + e * (1.0 + 0x1p-20) < binade * 0x1p-53 && a != binade;
+}
+
+// ---- sine and cosine --------------------------------------------------------
+
+// sin and cos of r = rh + rl, |rh| <= pi/4 (1 + 2^-40), |rl| <= ulp(rh)/2,
+// each to within 2^-68 of its magnitude.
+//
+// With r = a + h, a = i/256 the nearest table point (i = round(256 rh),
+// exactly, by the 1.5 2^52 trick) and |hh| <= 2^-9,
+//   sin(a + h) = sa + ca hh + (ca sh - sa ch) + (ca - sa hh) hl,
+//   cos(a + h) = ca - sa hh - (sa sh + ca ch) - (sa + ca hh) hl,
+// where h = hh + hl (hh = rh - a exactly, by Sterbenz's lemma, as a and
+// rh are within a factor 2 for i != 0), sa + ca = the table's double-
+// double values (within 2^-107), sh = sin hh - hh and ch = 1 - cos hh from
+// their Taylor polynomials (to hh^7 and hh^6: truncation below 2^-89 hh and
+// 2^-86, see make_trig_tables.py), and the hl terms are the first order in
+// hl (hl^2 < 2^-106 r^2; the factor's own error hh^2/2 times |hl| <= 2^-53 r
+// is below 2^-71 of the result).  The products ca hh and sa hh are exact
+// (two_prod), and so are their sums with sa and ca (fast_two_sum: for
+// i != 0, |sa| >= sin(2^-8) > 2^-9 >= |ca hh|, and sa = 0 for i = 0;
+// |ca| > 0.7); what is added to them is below 2^-18 of the result in all,
+// so its rounding errors, a few ulps of it, stay below 2^-69 of the result.
+// For i = 0 (|r| < 2^-9) the same, with sa = 0, ca = 1: sin r = hh + sh + hl
+// and cos r = 1 - ch - hh hl.
+//
+// The quadrant q comes in through the table: with sin(a + q pi/2) and
+// cos(a + q pi/2) in place of sa and ca (the same values, swapped for an
+// odd q, their signs changed), the same formulas give sin(q pi/2 + r) and
+// cos(q pi/2 + r), with the same bounds; the sums stay exact with the
+// roles swapped (|cos a| > 0.7, and |sin a| > 2^-9 or sin a = 0).
+template <typename V, typename Q, typename I>
+TRIG_INLINE void kernel(V rh, V hl, const Q& q, const I& idx, dd<V>* s, dd<V>* c)
+{
+    V a;
+    V sa_hi;
+    V sa_lo;
+    V ca_hi;
+    V ca_lo;
+    dd<V> sa_halves;
+    dd<V> ca_halves;
+    idx(rh, q, &a, &sa_hi, &sa_lo, &ca_hi, &ca_lo, &sa_halves, &ca_halves);
+    const V hh = rh - a;
+    const V h2 = hh * hh;
+    const V sh = (hh * h2) * (-0x1.5555555555555p-3 + h2 * (0x1.1111111111111p-7 + h2 * -0x1.a01a01a01a01ap-13));
+    const V ch = h2 * (0.5 - h2 * (0x1.5555555555555p-5 - h2 * 0x1.6c16c16c16c17p-10));
+
+    const dd<V> hh_halves = halves(hh);
+    const dd<V> ps = two_prod(ca_hi, ca_halves, hh, hh_halves);
+    const dd<V> s0 = fast_two_sum(sa_hi, ps.hi);
+    const V s_rest = s0.lo + (ps.lo + (sa_lo + ca_lo * hh + (ca_hi * sh - sa_hi * ch) + (ca_hi - sa_hi * hh) * hl));
+    const dd<V> sv = fast_two_sum(s0.hi, s_rest);
+
+    const dd<V> pc = two_prod(sa_hi, sa_halves, hh, hh_halves);
+    const dd<V> c0 = fast_two_sum(ca_hi, -pc.hi);
+    const V c_rest = c0.lo - (pc.lo + (sa_lo * hh - ca_lo + (sa_hi * sh + ca_hi * ch) + (sa_hi + ca_hi * hh) * hl));
+    const dd<V> cv = fast_two_sum(c0.hi, c_rest);
+
+    *s = sv;
+    *c = cv;
+}
+
+// Adding and taking away 1.5 2^52 rounds a double below 2^51 in magnitude
+// to an integer, exactly, ties to even; the low 32 bits of the sum are
+// that integer.
+constexpr double shifter = 0x1.8p52;
+
+// The double nearest pi/4 (below it).
+constexpr double quarter_pi = tables::pi_half.hi / 2.0;
+
+// The table's entry i, turned by q quarter turns: sin and cos of
+// i/256 + q pi/2 as double-doubles, with the halves of their high parts.
+struct turned {
+    double s_hi;
+    double s_lo;
+    double s_head;
+    double c_hi;
+    double c_lo;
+    double c_head;
+};
+
+TRIG_INLINE turned entry(std::int32_t i, std::int32_t q)
+{
+    const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
+    const bool odd = (q & 1) != 0;
+    const double ss = (q & 2) != 0 ? -1.0 : 1.0;        // sin: - for q = 2, 3
+    const double sc = ((q + 1) & 2) != 0 ? -1.0 : 1.0;  // cos: - for q = 1, 2
+    const tables::pair& ps = odd ? e.c : e.s;
+    const tables::pair& pc = odd ? e.s : e.c;
+    return {ss * ps.hi, ss * ps.lo, ss * (odd ? e.c_head : e.s_head),
+            sc * pc.hi, sc * pc.lo, sc * (odd ? e.s_head : e.c_head)};
+}
+
+// The table lookup of one lane: the nearest table point of r, and its
+// entry turned by q.
+struct lookup1 {
+    TRIG_INLINE void operator()(double r, std::int32_t q, double* a, double* sh, double* sl, double* ch, double* cl,
+                                dd<double>* sh2, dd<double>* ch2) const
+    {
+        const double shifted = r * 256.0 + shifter;
+        const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+        const turned e = entry(i, q);
+        *a = (shifted - shifter) * 0x1p-8;
+        *sh = e.s_hi;
+        *sl = e.s_lo;
+        *ch = e.c_hi;
+        *cl = e.c_lo;
+        *sh2 = {e.s_head, e.s_hi - e.s_head};
+        *ch2 = {e.c_head, e.c_hi - e.c_head};
+    }
+};
+
+// Relative error of the kernels that the rounding test takes: 2^-67, twice
+// their bound.
+constexpr double kernel_err = 0x1p-67;
+
+// Largest argument that Cody-Waite's reduction takes: k = round(x 2/pi)
+// stays below 2^20, so k p1 and k p2 (33 bits each) are exact.
+constexpr double cody_waite_top = 0x1p20;
+
+// Below this, sin x rounds to x and cos x to 1: the next terms, x^3/6 and
+// x^2/2, are below half the gap below x and 1 (a quarter of an ulp where
+// x is a power of two: x^3/6 < 2^-54 x for |x| < 2^-26, and
+// x^2/2 < 2^-54 for |x| < 2^-26.5).
+constexpr double tiny = 0x1p-27;
+
+// Whether |x| <= pi/4 (the double below pi/4) in every lane: there the
+// reduction leaves x as it is (k = round(x 2/pi) = 0).
+inline bool within_quarter(double x)
+{
+    return std::fabs(x) <= quarter_pi;
+}
+
+// The quadrant of one lane: k mod 4, from the low bits of k + 1.5 2^52;
+// the lanes take the sum itself.
+inline std::int32_t quadrant_of(double shifted)
+{
+    return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted) & 3);
+}
+
+// The fast path for tiny <= |x| < cody_waite_top: sin x and cos x as
+// double-doubles, and the error bound of the reduction.
+//
+// Cody-Waite: k = round(x 2/pi) by the 1.5 2^52 trick (ties to even; k is
+// exactly 0 for |x| <= pi/4, where r = x), r = ((x - k p1) - k p2) - k p3.
+// x - k p1 is exact (Sterbenz: k p1 is within a factor 2 of x), k p2 is
+// exact, their difference is a two_sum, k p3 is rounded (error below
+// 2^-121 |k|), and so is its difference with the low part (below
+// 2^-120 |k| + 2^-106 |r|); the tail pi/2 - p1 - p2 - p3 is below 2^-122.
+// So r is within 2^-118 |k| (the 2^-106 |r| lies within the kernels'
+// margin), which moves sin and cos by no more.  The quadrant is k mod 4,
+// from the low bits of k + 1.5 2^52.
+template <typename V, typename I>
+TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err)
+{
+    if (within_quarter(x)) {
+        // k = 0 in every lane: the reduction would give r = x + 0 and no
+        // error, exactly.
+        *red_err = x - x;  // +0 (x is finite)
+        kernel(x, *red_err, quadrant_of(*red_err + shifter), idx, sv, cv);
+        return;
+    }
+    const V shifted = x * tables::two_over_pi_double + shifter;
+    const V k = shifted - shifter;
+    const V t1 = x - k * tables::p1;
+    const V t2 = k * tables::p2;
+    const dd<V> v = two_sum(t1, -t2);
+    const V w = v.lo - k * tables::p3;
+    const dd<V> r = two_sum(v.hi, w);
+    *red_err = abs_of(k) * 0x1p-118;
+    kernel(r.hi, r.lo, quadrant_of(shifted), idx, sv, cv);
+}
+
+// sincos of x[i] into s[i] and c[i], i < n, V::width lanes at a time with
+// the table lookup idx.  The lanes past n, and those outside the fast
+// path's range (below tiny, from cody_waite_top on, not finite), are set
+// to 1 for the arithmetic; the latter are done by sincos, as are the lanes
+// whose rounding the test leaves open.
+template <typename V, typename I>
+void lanes_of(const double* x, double* s, double* c, int n, const I& idx)
+{
+    constexpr int width = V::width;
+    for (int g = 0; g < n; g += width) {
+        const int m = n - g < width ? n - g : width;
+        double in[width];
+        int fast = 0;
+        for (int i = 0; i < width; ++i) {
+            const double v = i < m ? x[g + i] : 0.0;
+            const double ax = std::fabs(v);
+            const bool in_range = ax >= tiny && ax < cody_waite_top;
+            in[i] = in_range ? v : 1.0;
+            fast |= static_cast<int>(in_range) << i;
+        }
+        V xv;
+        load(in, &xv);
+        dd<V> sv;
+        dd<V> cv;
+        V red_err;
+        fast_sincos(xv, idx, &sv, &cv, &red_err);
+        const int done = fast & bits_of(decided(sv.hi, sv.lo, abs_of(sv.hi) * kernel_err + red_err) &&
+                                        decided(cv.hi, cv.lo, abs_of(cv.hi) * kernel_err + red_err));
+        double so[width];
+        double co[width];
+        store(sv.hi, so);
+        store(cv.hi, co);
+        for (int i = 0; i < m; ++i) {
+            if ((done & (1 << i)) != 0) {
+                s[g + i] = so[i];
+                c[g + i] = co[i];
+            } else {
+                const sin_cos v = sincos(x[g + i]);
+                s[g + i] = v.s;
+                c[g + i] = v.c;
+            }
+        }
+    }
+}
