@@ -1,4 +1,4 @@
-#include "driver/platform.h"
+#include "io/platform.h"
 #include "driver/run.h"
 
 namespace {
@@ -8,7 +8,7 @@ int start(int argc, char** argv)
     // A message to a closed pipe is lost, and a write past a file-size
     // limit fails with "File too large" (status 2, as a full disk), but the
     // run still ends with its own status.
-    driver::write_errors_not_signals();
+    io::write_errors_not_signals();
     return driver::run(argc, argv);
 }
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "driver/about.h"
-#include "driver/number.h"
-#include "driver/platform.h"
-#include "driver/reader.h"
+#include "io/about.h"
+#include "io/number.h"
+#include "io/platform.h"
+#include "io/reader.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
@@ -41,20 +41,20 @@ struct args {
 
 void say(const std::string& text)
 {
-    std::fputs(message_bytes("clothoid: " + text + "\n").c_str(), stderr);
+    std::fputs(io::message_bytes("clothoid: " + text + "\n").c_str(), stderr);
 }
 
 // A file that cannot be opened: the line the CAD host has always read on
 // standard output, and the system's reason beside it on standard error.
 void cannot_open(const char* path, const std::string& why)
 {
-    std::printf("cannot open : %s\n", message_bytes(path).c_str());
+    std::printf("cannot open : %s\n", io::message_bytes(path).c_str());
     std::fflush(stdout);
     say("cannot open " + std::string(path) + ": " + why);
 }
 
 // The note of a run that waits for a file another run or program holds.
-wait_note waiting_for(const char* path)
+io::wait_note waiting_for(const char* path)
 {
     return [path](long holder) {
         say("waiting for " + std::string(path) + ", which another run or program holds" +
@@ -100,7 +100,7 @@ bool finite(point p)
 bool to_numbers(char** argv, double (&v)[5])
 {
     for (int i = 0; i < 5; ++i) {
-        const number n = to_number(number_text(argv[i + 2]));
+        const io::number n = io::to_number(io::number_text(argv[i + 2]));
         if (n.overflow) {
             say(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
             return false;
@@ -170,7 +170,7 @@ std::optional<args> to_args(char** argv)
 }
 
 // The fault of the counting line of one keyword, or "" when it has none.
-std::string hp_fault(const char* keyword, const hp_line& line)
+std::string hp_fault(const char* keyword, const io::hp_line& line)
 {
     const std::string quoted = std::string("\"") + keyword + "\"";
     if (!line.seen) {
@@ -190,14 +190,14 @@ std::string hp_fault(const char* keyword, const hp_line& line)
 // the file cannot be read or its points cannot be used.
 std::optional<frame> to_frame(const args& g)
 {
-    ref_reader reader;
+    io::ref_reader reader;
     std::string why;
-    const read_status read = read_ref_file(g.path, reader, &why, waiting_for(g.path));
-    if (read == read_status::cannot_open) {
+    const io::read_status read = io::read_ref_file(g.path, reader, &why, waiting_for(g.path));
+    if (read == io::read_status::cannot_open) {
         cannot_open(g.path, why);
         return std::nullopt;
     }
-    if (read == read_status::read_error) {
+    if (read == io::read_status::read_error) {
         say("cannot read " + std::string(g.path) + ": " + why);
         return std::nullopt;
     }
@@ -283,10 +283,10 @@ int write_points(const args& g, const frame& f)
 int run_checked(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        return print_usage(usage_text);
+        return io::print_usage(usage_text);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return print_version("clothoid");
+        return io::print_version("clothoid");
     }
     if (argc < 7) {
         say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");

@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/number.h"
+#include "io/number.h"
 #include "driver/run.h"
 #include "tests/reference/shape.h"
 
@@ -109,7 +109,7 @@ long long lines_of(const std::vector<std::string>& args)
 {
     double v[5];
     for (int i = 0; i < 5; ++i) {
-        const driver::number n = driver::to_number(args[static_cast<std::size_t>(i) + 1]);
+        const io::number n = io::to_number(args[static_cast<std::size_t>(i) + 1]);
         if (n.overflow) {
             return 0;  // refused before any file is touched
         }

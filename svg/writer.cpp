@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 #include "svg/text.h"
 
 namespace svg {
@@ -100,7 +100,7 @@ void writer::hand_on()
 // Windows it may come from GetLastError, which later calls overwrite).
 void writer::failed()
 {
-    fault_ = driver::error_reason(errno != 0 ? errno : EIO);
+    fault_ = io::error_reason(errno != 0 ? errno : EIO);
 }
 
 }  // namespace svg

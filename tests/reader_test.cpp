@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string>
 
-#include "driver/reader.h"
+#include "io/reader.h"
 #include "feed.h"
 
 namespace {
 
-using driver::hp_line;
-using driver::ref_reader;
+using io::hp_line;
+using io::ref_reader;
 
 struct read_case {
     const char* name;

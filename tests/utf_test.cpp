@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/platform.h"
+#include "io/utf.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ class converts : public testing::TestWithParam<text_case> {};
 TEST_P(converts, both_ways)
 {
     const text_case& c = GetParam();
-    EXPECT_EQ(driver::to_utf8(c.utf16), c.utf8);
-    EXPECT_EQ(driver::to_utf16(c.utf8), c.utf16);
+    EXPECT_EQ(io::to_utf8(c.utf16), c.utf8);
+    EXPECT_EQ(io::to_utf16(c.utf8), c.utf16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +55,7 @@ class replaces : public testing::TestWithParam<bad_case> {};
 // character: each stray byte becomes U+FFFD and the rest is read as it is.
 TEST_P(replaces, stray_bytes)
 {
-    EXPECT_EQ(driver::to_utf16(GetParam().utf8), GetParam().utf16);
+    EXPECT_EQ(io::to_utf16(GetParam().utf8), GetParam().utf16);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,10 @@
-#include "driver/about.h"
+#include "io/about.h"
 
 #include <cstdio>
 
-#include "driver/version.h"
+#include "io/version.h"
 
-namespace driver {
+namespace io {
 
 namespace {
 
@@ -31,4 +31,4 @@ int print_version(const char* program)
     return flushed();
 }
 
-}  // namespace driver
+}  // namespace io

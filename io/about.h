@@ -1,9 +1,9 @@
 // What the programs (clothoid, clothoid-svg, clothoid-dxf) print for
 // --help and --version, on standard output.
-#ifndef CLOTHOID_DRIVER_ABOUT_H
-#define CLOTHOID_DRIVER_ABOUT_H
+#ifndef CLOTHOID_IO_ABOUT_H
+#define CLOTHOID_IO_ABOUT_H
 
-namespace driver {
+namespace io {
 
 // Writes a program's usage text.  Returns the exit status: 0 once the text
 // has reached its reader, 1 when standard output cannot take it (a full
@@ -15,6 +15,6 @@ int print_usage(const char* text);
 // the exit status as print_usage does.
 int print_version(const char* program);
 
-}  // namespace driver
+}  // namespace io
 
 #endif
