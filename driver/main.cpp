@@ -1,5 +1,7 @@
-#include "io/platform.h"
+#include <cstdio>
+
 #include "driver/run.h"
+#include "io/platform.h"
 
 namespace {
 
@@ -9,7 +11,7 @@ int start(int argc, char** argv)
     // limit fails with "File too large" (status 2, as a full disk), but the
     // run still ends with its own status.
     io::write_errors_not_signals();
-    return driver::run(argc, argv);
+    return driver::run(argc, argv, "", stdout, stderr);
 }
 
 }  // namespace
