@@ -254,20 +254,15 @@ or_refusal<frame> to_frame(const args& g, const io::wait_note& note)
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }
 
-// The start point (unless L1 is 0), then the stations of the loop; the
-// loop stops at the first station whose point cannot be computed or whose
-// line cannot be written.
-loop_end write_stations(const args& g, const frame& f, station_loop& loop, point_writer& out)
+// The line before the first station: the start point of the clothoid in
+// the drawing, unless L1 is 0 (when it is the first station's own point).
+std::optional<point> start_point(const args& g, const frame& f)
 {
-    long long start = 0;
-    if (g.l1 != 0.0) {
-        geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
-        out.write(geometry::henkan.y, geometry::henkan.x);
-        start = 1;
+    if (g.l1 == 0.0) {
+        return std::nullopt;
     }
-    loop_end end = loop.write(out);
-    end.written += start;
-    return end;
+    geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
+    return point{geometry::henkan.y, geometry::henkan.x};
 }
 
 // Memory refused once temp.txt is open (what the run needs is had before,
@@ -297,7 +292,7 @@ std::optional<refusal> write_points(const args& g, const frame& f, const std::st
         return cannot_open("temp.txt", out.error());
     }
     try {
-        const loop_end end = write_stations(g, f, loop, out);
+        const loop_end end = loop.write(out, start_point(g, f));
         if (!out.close()) {
             return refused("cannot write temp.txt: " + out.error(), status_incomplete);
         }
