@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "by_name.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     missing_case{"quotes_and_backslashes", "a \"b\" \\c\\", "a \"b\" \\c\\"},
                     missing_case{"trailing_backslashes", "d\\\\", "d\\\\"},
                     missing_case{"empty", "", ""}),
-    [](const testing::TestParamInfo<missing_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 struct number_case {
     const char* name;
@@ -126,6 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                     number_case{"minus_sign", "\xe2\x88\x92" "100", e2e::worked_minus},
                     // Best fit makes it an O: no number anywhere.
                     number_case{"greek_letter", "\xce\xa9", {}}),
-    [](const testing::TestParamInfo<number_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 }  // namespace
