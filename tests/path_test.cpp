@@ -9,13 +9,7 @@
 
 #include "e2e.h"
 #include "by_name.h"
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "skips.h"
 
 namespace {
 
@@ -63,8 +57,8 @@ TEST_P(missing, named_in_the_message)
     const missing_case& c = GetParam();
     std::string want = c.path;
 #ifdef _WIN32
-    if (GetACP() != 1252) {
-        GTEST_SKIP() << "the expected bytes are those of code page 1252; this system uses " << GetACP();
+    if (const std::string why = skips::not_code_page_1252("the expected bytes are those"); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     want = c.cp1252;
 #endif
@@ -104,8 +98,8 @@ TEST_P(numbers, read_as_the_command_line_always_gave_them)
     const number_case& c = GetParam();
     e2e::lines want;
 #ifdef _WIN32
-    if (GetACP() != 1252) {
-        GTEST_SKIP() << "the best fit is that of code page 1252; this system uses " << GetACP();
+    if (const std::string why = skips::not_code_page_1252("the best fit is that"); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     want = c.on_windows;
 #endif
