@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/format.h"
+#include "io/format.h"
 #include "driver/station.h"
 #include "tests/reference/format.h"
 
@@ -47,7 +47,7 @@ std::vector<double> spread_values()
 template <std::size_t (*format)(double, char*)>
 void run(benchmark::State& state, const std::vector<double>& values)
 {
-    char out[driver::format_max + 1];
+    char out[io::format_max + 1];
     const std::size_t mask = values.size() - 1;  // the sizes are powers of two
     std::size_t i = 0;
     for (auto _ : state) {
@@ -58,9 +58,9 @@ void run(benchmark::State& state, const std::vector<double>& values)
     state.SetItemsProcessed(state.iterations());
 }
 
-void format_e_run(benchmark::State& state) { run<driver::format_e>(state, run_values()); }
-void format_e_spread(benchmark::State& state) { run<driver::format_e>(state, spread_values()); }
-void format_e_exact_run(benchmark::State& state) { run<driver::format_e_exact>(state, run_values()); }
+void format_e_run(benchmark::State& state) { run<io::format_e>(state, run_values()); }
+void format_e_spread(benchmark::State& state) { run<io::format_e>(state, spread_values()); }
+void format_e_exact_run(benchmark::State& state) { run<io::format_e_exact>(state, run_values()); }
 void snprintf_e_run(benchmark::State& state) { run<reference::printf_e>(state, run_values()); }
 
 BENCHMARK(format_e_run);

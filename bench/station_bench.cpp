@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/format.h"
+#include "io/format.h"
 #include "driver/station.h"
 #include "tests/station_reference.h"
 
@@ -46,16 +46,16 @@ void placer(benchmark::State& state)
 void station(benchmark::State& state)
 {
     const driver::placer placing(f);
-    char line[3 + driver::format_max + 1 + driver::format_max + 2];
+    char line[3 + io::format_max + 1 + io::format_max + 2];
     double l = 0.0;
     for (auto _ : state) {
         const driver::point p = placing.at(l);
         char* q = line;
         std::memcpy(q, "pt ", 3);
         q += 3;
-        q += driver::format_e(p.y, q);
+        q += io::format_e(p.y, q);
         *q++ = ' ';
-        q += driver::format_e(p.x, q);
+        q += io::format_e(p.x, q);
         *q++ = '\r';
         *q++ = '\n';
         benchmark::DoNotOptimize(line);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,17 +8,19 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
-#include "driver/about.h"
-#include "driver/number.h"
-#include "driver/platform.h"
-#include "driver/reader.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
 #include "driver/writer.h"
-#include "geometry/trig.h"
 #include "geometry/geometry.h"
+#include "geometry/trig.h"
+#include "io/about.h"
+#include "io/number.h"
+#include "io/platform.h"
+#include "io/reader.h"
 
 namespace driver {
 
@@ -39,26 +42,59 @@ struct args {
     double wid;        // the width in drawing units (times 1000)
 };
 
-void say(const std::string& text)
+// Why a run stops before its point list is complete: its exit status and
+// what it says.  The checks decide and return one; run() alone prints it.
+struct refusal {
+    int status = status_rejected;
+    std::string out;              // the line for standard output, or ""
+    std::string err;              // the message for standard error, after "clothoid: ", or ""
+    const char* fixed = nullptr;  // a message for standard error written as it stands, asking for no memory
+};
+
+// A check's value, or the refusal that stops the run.
+template <class T>
+using or_refusal = std::variant<T, refusal>;
+
+// A refusal with a message on standard error ("" for a silent one).
+refusal refused(std::string err, int status = status_rejected)
 {
-    std::fputs(message_bytes("clothoid: " + text + "\n").c_str(), stderr);
+    return {status, "", std::move(err), nullptr};
 }
 
 // A file that cannot be opened: the line the CAD host has always read on
 // standard output, and the system's reason beside it on standard error.
-void cannot_open(const char* path, const std::string& why)
+refusal cannot_open(const char* path, const std::string& why)
 {
-    std::printf("cannot open : %s\n", message_bytes(path).c_str());
-    std::fflush(stdout);
-    say("cannot open " + std::string(path) + ": " + why);
+    return {status_rejected, "cannot open : " + std::string(path), "cannot open " + std::string(path) + ": " + why,
+            nullptr};
+}
+
+void say(std::FILE* err, const std::string& text)
+{
+    std::fputs(io::message_bytes("clothoid: " + text + "\n").c_str(), err);
+}
+
+// Prints what a refusal says: the line for the CAD host first.
+void print(const refusal& r, std::FILE* out, std::FILE* err)
+{
+    if (!r.out.empty()) {
+        std::fputs(io::message_bytes(r.out + "\n").c_str(), out);
+        std::fflush(out);
+    }
+    if (!r.err.empty()) {
+        say(err, r.err);
+    }
+    if (r.fixed != nullptr) {
+        std::fputs(r.fixed, err);
+    }
 }
 
 // The note of a run that waits for a file another run or program holds.
-wait_note waiting_for(const char* path)
+io::wait_note waiting_for(const char* path, std::FILE* err)
 {
-    return [path](long holder) {
-        say("waiting for " + std::string(path) + ", which another run or program holds" +
-            (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
+    return [path, err](long holder) {
+        say(err, "waiting for " + std::string(path) + ", which another run or program holds" +
+                     (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
     };
 }
 
@@ -97,22 +133,22 @@ bool finite(point p)
 }
 
 // Arguments 2 to 6 as numbers, in this order; more than six are ignored.
-bool to_numbers(char** argv, double (&v)[5])
+or_refusal<std::array<double, 5>> to_numbers(char** argv)
 {
-    for (int i = 0; i < 5; ++i) {
-        const number n = to_number(number_text(argv[i + 2]));
+    std::array<double, 5> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const io::number n = io::to_number(io::number_text(argv[i + 2]));
         if (n.overflow) {
-            say(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
-            return false;
+            return refused(std::string(arg_names[i]) + " " + argv[i + 2] + " is beyond the range of a double");
         }
         v[i] = n.value;
     }
-    return true;
+    return v;
 }
 
 // The checks of the values that the silent checks let through, with their
 // messages, in this order.
-bool in_range(const args& g, char** argv)
+std::optional<refusal> in_range(const args& g, char** argv)
 {
     // The station loop adds the pitch until it reaches L2.  It gets there
     // only if every addition moves the station, that is if the pitch is more
@@ -121,13 +157,12 @@ bool in_range(const args& g, char** argv)
     // just below L2.
     const double gap = std::fmax(gap_up(g.l1), gap_up(std::nextafter(g.l2, -INFINITY)));
     if (!(g.pch > gap / 2.0)) {
-        say("pitch " + std::string(argv[5]) + " is too small to advance the station between " + show(g.l1) +
-            " and " + show(g.l2) + " (it must exceed " + show(gap / 2.0) + ")");
-        return false;
+        return refused("pitch " + std::string(argv[5]) + " is too small to advance the station between " +
+                       show(g.l1) + " and " + show(g.l2) + " (it must exceed " + show(gap / 2.0) + ")");
     }
     if (!std::isfinite(g.wid)) {
-        say("width " + std::string(argv[6]) + " is beyond the range of a double in drawing units (times 1000)");
-        return false;
+        return refused("width " + std::string(argv[6]) +
+                       " is beyond the range of a double in drawing units (times 1000)");
     }
     // The clothoid's radius is A^2/L: beyond about 1.3e154, or below
     // 2^-537.5 (about 1.572e-162, where the square rounds to 0), the square
@@ -135,42 +170,43 @@ bool in_range(const args& g, char** argv)
     // subnormal, and the clothoid routine keeps the points' digits by taking
     // the tangent angle from L/A.)
     if (!std::isfinite(g.a * g.a) || g.a * g.a == 0.0) {
-        say("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
-        return false;
+        return refused("A " + std::string(argv[2]) + " is out of range: its square leaves the range of a double");
     }
-    return true;
+    return std::nullopt;
 }
 
-// The arguments of a command line of at least six; none when one is
-// rejected (the first checks, up to the pitch, are silent).
-std::optional<args> to_args(char** argv)
+// The arguments of a command line of at least six, or the refusal of the
+// first one rejected (the checks after the numbers' range, up to the
+// pitch, are silent; those of in_range come after them).
+or_refusal<args> to_args(char** argv)
 {
-    double v[5];
-    if (!to_numbers(argv, v)) {
-        return std::nullopt;
+    const or_refusal<std::array<double, 5>> n = to_numbers(argv);
+    if (const refusal* r = std::get_if<refusal>(&n)) {
+        return *r;
     }
+    const std::array<double, 5>& v = std::get<0>(n);
     args g = {argv[1], v[0], 1.0, v[1], v[2], v[3], v[4] * 1000.0};
     if (g.a == 0.0) {
-        return std::nullopt;
+        return refusal{};
     }
     if (g.a < 0.0) {
         g.curve = -1.0;
         g.a = -1.0 * g.a;
     }
     if (opposite_signs(g.l1, g.l2) || g.l1 >= g.l2) {
-        return std::nullopt;
+        return refusal{};
     }
     if (g.pch <= 0.0) {
         g.pch = 1.0;
     }
-    if (!in_range(g, argv)) {
-        return std::nullopt;
+    if (std::optional<refusal> r = in_range(g, argv)) {
+        return std::move(*r);
     }
     return g;
 }
 
 // The fault of the counting line of one keyword, or "" when it has none.
-std::string hp_fault(const char* keyword, const hp_line& line)
+std::string hp_fault(const char* keyword, const io::hp_line& line)
 {
     const std::string quoted = std::string("\"") + keyword + "\"";
     if (!line.seen) {
@@ -186,20 +222,18 @@ std::string hp_fault(const char* keyword, const hp_line& line)
     return "";
 }
 
-// The reference points of the file into the frame of the run; none when
-// the file cannot be read or its points cannot be used.
-std::optional<frame> to_frame(const args& g)
+// The reference points of the file into the frame of the run, or the
+// refusal when the file cannot be read or its points cannot be used.
+or_refusal<frame> to_frame(const args& g, const io::wait_note& note)
 {
-    ref_reader reader;
+    io::ref_reader reader;
     std::string why;
-    const read_status read = read_ref_file(g.path, reader, &why, waiting_for(g.path));
-    if (read == read_status::cannot_open) {
-        cannot_open(g.path, why);
-        return std::nullopt;
+    const io::read_status read = io::read_ref_file(g.path, reader, &why, note);
+    if (read == io::read_status::cannot_open) {
+        return cannot_open(g.path, why);
     }
-    if (read == read_status::read_error) {
-        say("cannot read " + std::string(g.path) + ": " + why);
-        return std::nullopt;
+    if (read == io::read_status::read_error) {
+        return refused("cannot read " + std::string(g.path) + ": " + why);
     }
     const double hp1x = reader.hp1().x;
     const double hp1y = reader.hp1().y;
@@ -213,28 +247,22 @@ std::optional<frame> to_frame(const args& g)
         fault = "the \"hp1\" and \"hp2\" points are too far apart for a double";
     }
     if (!fault.empty()) {
-        say(std::string(g.path) + ": " + fault);
-        return std::nullopt;
+        return refused(std::string(g.path) + ": " + fault);
     }
     const double pi = trig::atan2(0.0, -1.0);
     const double hp_angle = geometry::pola(hp2x - hp1x, hp2y - hp1y);
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }
 
-// The start point (unless L1 is 0), then the stations of the loop; the
-// loop stops at the first station whose point cannot be computed or whose
-// line cannot be written.
-loop_end write_stations(const args& g, const frame& f, station_loop& loop, point_writer& out)
+// The line before the first station: the start point of the clothoid in
+// the drawing, unless L1 is 0 (when it is the first station's own point).
+std::optional<point> start_point(const args& g, const frame& f)
 {
-    long long start = 0;
-    if (g.l1 != 0.0) {
-        geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
-        out.write(geometry::henkan.y, geometry::henkan.x);
-        start = 1;
+    if (g.l1 == 0.0) {
+        return std::nullopt;
     }
-    loop_end end = loop.write(out);
-    end.written += start;
-    return end;
+    geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
+    return point{geometry::henkan.y, geometry::henkan.x};
 }
 
 // Memory refused once temp.txt is open (what the run needs is had before,
@@ -243,75 +271,87 @@ loop_end write_stations(const args& g, const frame& f, station_loop& loop, point
 const char* const no_memory_after_open = "clothoid: out of memory; temp.txt is incomplete\n";
 const char* const no_memory = "clothoid: out of memory; temp.txt is as it was\n";
 
-// The point list of the run, and the run's status.
-int write_points(const args& g, const frame& f)
+// The point list of the run into temp.txt of folder ("" for the current
+// one); the refusal when it is not complete.
+std::optional<refusal> write_points(const args& g, const frame& f, const std::string& folder, std::FILE* err)
 {
     const placer placing(f);
     // The stations of largest magnitude are L1 and L2; a point of theirs
     // that leaves the range of a double shows before anything is written.
     for (const double l : {g.l1, g.l2}) {
         if (!finite(placing.at(l))) {
-            say(beyond(l));
-            return status_rejected;
+            return refused(beyond(l));
         }
     }
     // All the memory of the writing, had before temp.txt is emptied (a
     // refusal here throws std::bad_alloc: status 1, run() says so).
     point_writer out;
     station_loop loop(placing, stations(g.l1, g.l2, g.pch), spread_for((g.l2 - g.l1) / g.pch + 1.0));
-    if (!out.open("temp.txt", waiting_for("temp.txt"))) {
-        cannot_open("temp.txt", out.error());
-        return status_rejected;
+    const std::string path = folder.empty() ? "temp.txt" : folder + "/temp.txt";
+    if (!out.open(path.c_str(), waiting_for("temp.txt", err))) {
+        return cannot_open("temp.txt", out.error());
     }
     try {
-        const loop_end end = write_stations(g, f, loop, out);
+        const loop_end end = loop.write(out, start_point(g, f));
         if (!out.close()) {
-            say("cannot write temp.txt: " + out.error());
-            return status_incomplete;
+            return refused("cannot write temp.txt: " + out.error(), status_incomplete);
         }
         if (end.lost_at) {
-            say(beyond(*end.lost_at) + "; temp.txt holds the " + std::to_string(end.written) + " lines before it");
-            return status_incomplete;
+            return refused(beyond(*end.lost_at) + "; temp.txt holds the " + std::to_string(end.written) +
+                               " lines before it",
+                           status_incomplete);
         }
     } catch (const std::bad_alloc&) {
-        std::fputs(no_memory_after_open, stderr);  // out's destructor closes the file
-        return status_incomplete;
+        // out's destructor closes the file
+        return refusal{status_incomplete, "", "", no_memory_after_open};
     }
-    return status_ok;
+    return std::nullopt;
 }
 
-int run_checked(int argc, char** argv)
+// The run of a command line of at least six arguments: the refusal of the
+// first check that stops it, or none when the point list is complete.
+std::optional<refusal> run_checked(char** argv, const std::string& folder, std::FILE* err)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        return print_usage(usage_text);
+    const or_refusal<args> g = to_args(argv);
+    if (const refusal* r = std::get_if<refusal>(&g)) {
+        return *r;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return print_version("clothoid");
+    const args& a = std::get<args>(g);
+    const or_refusal<frame> f = to_frame(a, waiting_for(a.path, err));
+    if (const refusal* r = std::get_if<refusal>(&f)) {
+        return *r;
     }
-    if (argc < 7) {
-        say("6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
-        std::fputs(usage_text, stderr);
-        return status_rejected;
-    }
-    const std::optional<args> g = to_args(argv);
-    if (!g) {
-        return status_rejected;
-    }
-    const std::optional<frame> f = to_frame(*g);
-    if (!f) {
-        return status_rejected;
-    }
-    return write_points(*g, *f);
+    return write_points(a, std::get<frame>(f), folder, err);
 }
 
 }  // namespace
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::FILE* err)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        return io::print_usage(usage_text, out);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        return io::print_version("clothoid", out);
+    }
     try {
-        return run_checked(argc, argv);
+        if (argc < 7) {
+            say(err, "6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
+            std::fputs(usage_text, err);
+            return status_rejected;
+        }
+        const std::optional<refusal> r = run_checked(argv, folder, err);
+        if (!r) {
+            return status_ok;
+        }
+        try {
+            print(*r, out, err);
+        } catch (const std::bad_alloc&) {
+            std::fputs(r->status == status_incomplete ? no_memory_after_open : no_memory, err);
+        }
+        return r->status;
     } catch (const std::bad_alloc&) {
-        std::fputs(no_memory, stderr);
+        std::fputs(no_memory, err);
         return status_rejected;
     }
 }

@@ -506,7 +506,17 @@ station_loop::station_loop(const placer& placing, stations st, spread how)
 
 station_loop::~station_loop() = default;
 
-loop_end station_loop::write(point_writer& out)
+loop_end station_loop::write(point_writer& out, const std::optional<point>& start)
+{
+    if (start) {
+        out.write(start->y, start->x);
+    }
+    loop_end end = write_loop(out);
+    end.written += start ? 1 : 0;
+    return end;
+}
+
+loop_end station_loop::write_loop(point_writer& out)
 {
     parts& p = *parts_;
     if (p.threads) {

@@ -63,16 +63,21 @@ public:
     station_loop(const station_loop&) = delete;
     station_loop& operator=(const station_loop&) = delete;
 
-    // Writes the line of each station in order and stops at the first
-    // station whose point is not finite, or after the chunk in which a
-    // write failed.  Gives the same lines for every spread.  Once only.
-    loop_end write(point_writer& out);
+    // Writes the line of start, when given (the clothoid's start point,
+    // before the first station), then the line of each station in order,
+    // and stops at the first station whose point is not finite, or after
+    // the chunk in which a write failed.  Gives the same lines for every
+    // spread.  Once only.
+    loop_end write(point_writer& out, const std::optional<point>& start = std::nullopt);
 
     // The workers it has the memory for (0: the calling thread alone); a
     // thread the system refuses when they start leaves fewer.
     int workers() const { return workers_; }
 
 private:
+    // The stations' lines alone.
+    loop_end write_loop(point_writer& out);
+
     struct parts;
     std::unique_ptr<parts> parts_;
     int workers_ = 0;

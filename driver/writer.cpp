@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/format.h"
-#include "driver/platform.h"
+#include "io/format.h"
+#include "io/platform.h"
 
 namespace driver {
 
@@ -14,9 +14,9 @@ std::size_t format_line(double y, double x, char* out)
     *p++ = 'p';
     *p++ = 't';
     *p++ = ' ';
-    p += format_e(y, p);
+    p += io::format_e(y, p);
     *p++ = ' ';
-    p += format_e(x, p);
+    p += io::format_e(x, p);
     *p++ = '\r';
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
@@ -27,13 +27,13 @@ point_writer::point_writer() : buf_(new char[piece + line_max]) {}
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {
-        close_file(fp_);
+        io::close_file(fp_);
     }
 }
 
-bool point_writer::open(const char* path, const wait_note& note)
+bool point_writer::open(const char* path, const io::wait_note& note)
 {
-    locked_file f = open_locked(path, note);
+    io::locked_file f = io::open_locked(path, note);
     fp_ = f.fp;
     if (fp_ == nullptr) {
         error_ = f.why;
@@ -79,7 +79,7 @@ namespace {
 // The system's text for the error of the call just made, when it set one.
 std::string why(const char* otherwise)
 {
-    return errno != 0 ? error_reason(errno) : otherwise;
+    return errno != 0 ? io::error_reason(errno) : otherwise;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ bool point_writer::close()
         }
     }
     errno = 0;
-    if (close_file(fp_) != 0 && error_.empty()) {
+    if (io::close_file(fp_) != 0 && error_.empty()) {
         error_ = why("close error");
     }
     fp_ = nullptr;

@@ -1,5 +1,5 @@
 // The point list "temp.txt": one line "pt Y X" per point, each number in
-// the form of format_e, each line ended by a carriage return and a line
+// the form of io::format_e, each line ended by a carriage return and a line
 // feed, whatever the platform.
 #ifndef CLOTHOID_DRIVER_WRITER_H
 #define CLOTHOID_DRIVER_WRITER_H
@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "driver/format.h"
-#include "driver/platform.h"
+#include "io/format.h"
+#include "io/platform.h"
 
 namespace driver {
 
 // Longest line: "pt ", two numbers, a space and CR LF.
-inline constexpr std::size_t line_max = 3 + format_max + 1 + format_max + 2;
+inline constexpr std::size_t line_max = 3 + io::format_max + 1 + io::format_max + 2;
 
 // Writes the line of the point (y, x) into out (at least line_max bytes)
 // and returns its length.
@@ -29,9 +29,9 @@ public:
     ~point_writer();
 
     // Creates or empties the file, once no other run or program holds it
-    // (see open_locked, which gives note); false when it cannot be opened,
+    // (see io::open_locked, which gives note); false when it cannot be opened,
     // error() then telling why.
-    bool open(const char* path, const wait_note& note = {});
+    bool open(const char* path, const io::wait_note& note = {});
 
     // Appends the line of one point (y first, as in the file).
     void write(double y, double x);

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/about.h"
-#include "driver/platform.h"
+#include "io/about.h"
+#include "io/platform.h"
 #include "dxf/names.h"
 #include "dxf/usage.h"
 #include "dxf/writer.h"
@@ -40,7 +40,7 @@ constexpr int list_colours[] = {1, 5, 3, 6, 4, 2};
 
 void complain(const std::string& text)
 {
-    std::fputs(driver::message_bytes("clothoid-dxf: " + text + "\n").c_str(), stderr);
+    std::fputs(io::message_bytes("clothoid-dxf: " + text + "\n").c_str(), stderr);
 }
 
 int usage_fault(const std::string& text)
@@ -128,9 +128,9 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
     std::unique_ptr<std::FILE, file_closer> scratch;
     if (points) {
         errno = 0;
-        scratch.reset(driver::scratch_file());
+        scratch.reset(io::scratch_file());
         if (!scratch) {
-            complain("cannot make a scratch file for the points of " + path + ": " + driver::error_reason(errno));
+            complain("cannot make a scratch file for the points of " + path + ": " + io::error_reason(errno));
             return false;
         }
     }
@@ -194,14 +194,14 @@ int dxf_main(int argc, char** argv)
 {
     // A closed pipe or a file-size limit on the output is a failed write,
     // reported as such.
-    driver::write_errors_not_signals();
+    io::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
     if (opt.cmd.help) {
-        return driver::print_usage(CLOTHOID_DXF_USAGE);
+        return io::print_usage(CLOTHOID_DXF_USAGE);
     }
     if (opt.cmd.version) {
-        return driver::print_version("clothoid-dxf");
+        return io::print_version("clothoid-dxf");
     }
     if (!fault.empty()) {
         return usage_fault(fault);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/platform.h"
+#include "io/utf.h"
 
 namespace dxf {
 
@@ -39,7 +39,7 @@ std::string layer_name(std::string_view label)
     }
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string name;
-    for (const char16_t c : driver::to_utf16(label)) {
+    for (const char16_t c : io::to_utf16(label)) {
         if (c < 0x20 || c == 0x7F || (c < 0x80 && forbidden.find(static_cast<char>(c)) != std::string_view::npos)) {
             name += '_';
         } else if (c < 0x80) {

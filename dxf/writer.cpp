@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace dxf {
 
@@ -108,7 +108,7 @@ void writer::copy(std::FILE* from)
         hand_on();
     }
     if (fault_.empty() && std::ferror(from) != 0) {
-        fault_ = driver::error_reason(errno != 0 ? errno : EIO);
+        fault_ = io::error_reason(errno != 0 ? errno : EIO);
     }
 }
 
@@ -124,7 +124,7 @@ void writer::flush()
     hand_on();
     errno = 0;
     if (std::fflush(out_) != 0 && fault_.empty()) {
-        fault_ = driver::error_reason(errno);
+        fault_ = io::error_reason(errno);
     }
 }
 
@@ -172,7 +172,7 @@ void writer::hand_on()
     if (fault_.empty() && !buf_.empty()) {
         errno = 0;
         if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
-            fault_ = driver::error_reason(errno);
+            fault_ = io::error_reason(errno);
         }
     }
     buf_.clear();

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/format.h"
+#include "io/format.h"
 #include "tests/reference/format.h"
 #include "tests/reference/shape.h"
 
@@ -52,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Exactly format_max bytes on the heap: a write past them is caught.
-    const std::unique_ptr<char[]> out(new char[driver::format_max]);
-    const std::size_t n = driver::format_e(v, out.get());
-    if (n > driver::format_max) {
+    const std::unique_ptr<char[]> out(new char[io::format_max]);
+    const std::size_t n = io::format_e(v, out.get());
+    if (n > io::format_max) {
         fail(v, "", "longer than format_max");
     }
     const std::string got(out.get(), n);
     if (!reference::number_shaped(got)) {
         fail(v, got, "not of the form -d.dddddde+ddd");
     }
-    char slow[driver::format_max + 1];
+    char slow[io::format_max + 1];
     const std::string want(slow, reference::printf_e(v, slow));
     if (got != want) {
         fail(v, got, "the slow path gives " + want);

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/number.h"
-#include "driver/reader.h"
+#include "io/number.h"
+#include "io/reader.h"
 
 namespace {
 
-using driver::hp_line;
+using io::hp_line;
 
 struct result {
     hp_line hp1;
@@ -27,7 +27,7 @@ struct result {
 
 result feed(std::string_view bytes, std::size_t (*chunk)(std::size_t i))
 {
-    driver::ref_reader r;
+    io::ref_reader r;
     std::size_t i = 0;
     while (i < bytes.size()) {
         const std::size_t n = std::min(chunk(i), bytes.size() - i);
@@ -88,14 +88,14 @@ result slow(std::string_view bytes)
         h.seen = true;
         h.values = static_cast<int>(std::min<std::size_t>(w.size() - 1, 2));
         if (h.values >= 1) {
-            const driver::number y = driver::to_number(w[1]);
+            const io::number y = io::to_number(w[1]);
             h.y = y.value;
             if (y.overflow) {
                 h.overflow = w[1];
             }
         }
         if (h.values == 2) {
-            const driver::number x = driver::to_number(w[2]);
+            const io::number x = io::to_number(w[2]);
             h.x = x.value;
             if (x.overflow && h.overflow.empty()) {
                 h.overflow = w[2];

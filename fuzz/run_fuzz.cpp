@@ -1,5 +1,6 @@
 // A whole run of the tool from fuzzed arguments and file contents, in the
-// process itself, in a scratch directory made once (under $TMPDIR or /tmp).
+// process itself, on the files of a scratch directory made once (under
+// $TMPDIR or /tmp).
 //
 // Input: the first six lines are the arguments (argv[1] to argv[6]; fewer
 // lines give fewer arguments), the rest is the reference-point file
@@ -21,10 +22,6 @@
 // - 2: a message on standard error, and temp.txt holds only such lines, as
 //   many as the message says;
 // - nothing else.
-#include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/number.h"
 #include "driver/run.h"
+#include "io/number.h"
 #include "tests/reference/shape.h"
 
 namespace {
@@ -46,8 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path dir;        // the scratch directory
-int home = -1;       // the directory the fuzzer was started in
-int report = -1;     // the fuzzer's standard error, for reports
 
 const std::string kept = "pt 1.000000e+000 2.000000e+000\r\n";
 
@@ -75,7 +70,7 @@ std::string slurp(const char* name)
     for (const auto& a : args) {
         all += " '" + a.substr(0, 80) + "'";
     }
-    dprintf(report, "run:%s gave status %d: %s\n", all.c_str(), status, what.c_str());
+    std::fprintf(stderr, "run:%s gave status %d: %s\n", all.c_str(), status, what.c_str());
     std::abort();
 }
 
@@ -109,7 +104,7 @@ long long lines_of(const std::vector<std::string>& args)
 {
     double v[5];
     for (int i = 0; i < 5; ++i) {
-        const driver::number n = driver::to_number(args[static_cast<std::size_t>(i) + 1]);
+        const io::number n = io::to_number(args[static_cast<std::size_t>(i) + 1]);
         if (n.overflow) {
             return 0;  // refused before any file is touched
         }
@@ -134,11 +129,15 @@ long long lines_of(const std::vector<std::string>& args)
     return n + 1;
 }
 
-// Runs the tool in the scratch directory; standard output and error are
-// gathered in files there.
+// Runs the tool on temp.txt of the scratch directory, the reference-point
+// file named as a file there; standard output and error are gathered in
+// files there.
 int run_tool(const std::vector<std::string>& args, std::string* out, std::string* err)
 {
     std::vector<std::string> own = args;
+    if (own.size() == 6) {
+        own[0] = (dir / own[0]).string();
+    }
     std::vector<char*> argv;
     static char name[] = "clothoid";
     argv.push_back(name);
@@ -147,32 +146,15 @@ int run_tool(const std::vector<std::string>& args, std::string* out, std::string
     }
     argv.push_back(nullptr);
 
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int saved_out = dup(1);
-    const int saved_err = dup(2);
-    const int fo = open((dir / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int fe = open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved_out < 0 || saved_err < 0 || fo < 0 || fe < 0 || chdir(dir.c_str()) != 0) {
-        dprintf(report, "run_fuzz: cannot set up the run in %s\n", dir.c_str());
+    std::FILE* fo = std::fopen((dir / ".out").c_str(), "wb");
+    std::FILE* fe = std::fopen((dir / ".err").c_str(), "wb");
+    if (fo == nullptr || fe == nullptr) {
+        std::fprintf(stderr, "run_fuzz: cannot set up the run in %s\n", dir.c_str());
         std::abort();
     }
-    dup2(fo, 1);
-    dup2(fe, 2);
-    close(fo);
-    close(fe);
-
-    const int status = driver::run(static_cast<int>(argv.size() - 1), argv.data());
-
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out, 1);
-    dup2(saved_err, 2);
-    close(saved_out);
-    close(saved_err);
-    if (fchdir(home) != 0) {
-        std::abort();
-    }
+    const int status = driver::run(static_cast<int>(argv.size() - 1), argv.data(), dir.string(), fo, fe);
+    std::fclose(fo);
+    std::fclose(fe);
     *out = slurp(".out");
     *err = slurp(".err");
     return status;
@@ -190,11 +172,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     dir = templ;
     std::atexit(remove_dir);
-    home = open(".", O_RDONLY | O_DIRECTORY);
-    report = dup(2);
-    // Sanitizer reports go to the fuzzer's own standard error, also while a
-    // run has its standard error in a file.
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(report)));
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace svg {
 
@@ -23,7 +23,7 @@ list_arg list_of(const std::string& arg, const std::optional<std::string>& label
     }
     std::error_code ec;
     const auto eq = arg.rfind('=');
-    if (eq == std::string::npos || std::filesystem::exists(driver::file_path(arg.c_str()), ec)) {
+    if (eq == std::string::npos || std::filesystem::exists(io::file_path(arg.c_str()), ec)) {
         return {arg, arg};
     }
     return {arg.substr(0, eq), arg.substr(eq + 1)};

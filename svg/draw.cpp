@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/trig.h"
@@ -176,12 +177,40 @@ void lists(const picture& pic, const layout& lay, writer& w)
     }
 }
 
+// The ring of the start point hp1 at (x, y), after the attributes of
+// first: the one look of the ring in the picture and in the legend.
+void ring(writer& w, double x, double y, std::vector<attr> first)
+{
+    first.insert(first.end(), {{"cx", num(x)},
+                               {"cy", num(y)},
+                               {"r", "6.5"},
+                               {"fill", "none"},
+                               {"stroke", "#000"},
+                               {"stroke-width", "2"}});
+    w.element("circle", first);
+}
+
+// The arrow of the initial tangent from (x1, y1) to (x2, y2), after the
+// attributes of first: the one look of the arrow in the picture and in the
+// legend.
+void arrow(writer& w, std::vector<attr> first, std::string x1, std::string y1, std::string x2, std::string y2)
+{
+    first.insert(first.end(), {{"x1", std::move(x1)},
+                               {"y1", std::move(y1)},
+                               {"x2", std::move(x2)},
+                               {"y2", std::move(y2)},
+                               {"stroke", "#000"},
+                               {"stroke-width", "2.2"},
+                               {"marker-end", "url(#head)"}});
+    w.element("line", first);
+}
+
 // The start point hp1 as a ring and the initial tangent as an arrow.
 void start(const picture& pic, const layout& lay, writer& w)
 {
-    const double arrow = 70.0;
+    const double length = 70.0;
     const double sx = lay.sx(pic.hp1.h), sy = lay.sy(pic.hp1.v);
-    const std::string x2 = num(sx + lay.th * arrow), y2 = num(sy + lay.tv * arrow);
+    const std::string x2 = num(sx + lay.th * length), y2 = num(sy + lay.tv * length);
     // A white edge keeps the arrow visible where it runs along a curve.
     w.element("line", {{"x1", num(sx)},
                        {"y1", num(sy)},
@@ -190,21 +219,8 @@ void start(const picture& pic, const layout& lay, writer& w)
                        {"stroke", "#fff"},
                        {"stroke-width", "6"},
                        {"stroke-opacity", "0.85"}});
-    w.element("line", {{"class", "tangent"},
-                       {"x1", num(sx)},
-                       {"y1", num(sy)},
-                       {"x2", x2},
-                       {"y2", y2},
-                       {"stroke", "#000"},
-                       {"stroke-width", "2.2"},
-                       {"marker-end", "url(#head)"}});
-    w.element("circle", {{"class", "start"},
-                         {"cx", num(sx)},
-                         {"cy", num(sy)},
-                         {"r", "6.5"},
-                         {"fill", "none"},
-                         {"stroke", "#000"},
-                         {"stroke-width", "2"}});
+    arrow(w, {{"class", "tangent"}}, num(sx), num(sy), x2, y2);
+    ring(w, sx, sy, {{"class", "start"}});
 }
 
 // The legend: the lists, the start point and the tangent; then the axes of
@@ -216,7 +232,7 @@ void legend(const picture& pic, const layout& lay, writer& w)
     double ly = lay.top + 8.0;
     const auto entry = [&](const std::string& text) {
         w.element("text", {{"x", num(lx + 38)}, {"y", num(ly + 4.5)}}, text);
-        ly += 24.0;
+        ly += legend_row;
     };
     w.open("g", {{"class", "legend"}});
     for (std::size_t i = 0; i < pic.lists.size(); ++i) {
@@ -231,20 +247,9 @@ void legend(const picture& pic, const layout& lay, writer& w)
         entry(pic.lists[i].label);
     }
     ly += 6.0;
-    w.element("circle", {{"cx", num(lx + 14)},
-                         {"cy", num(ly)},
-                         {"r", "6.5"},
-                         {"fill", "none"},
-                         {"stroke", "#000"},
-                         {"stroke-width", "2"}});
+    ring(w, lx + 14, ly, {});
     entry("start point hp1");
-    w.element("line", {{"x1", num(lx)},
-                       {"y1", num(ly)},
-                       {"x2", num(lx + 28)},
-                       {"y2", num(ly)},
-                       {"stroke", "#000"},
-                       {"stroke-width", "2.2"},
-                       {"marker-end", "url(#head)"}});
+    arrow(w, {}, num(lx), num(ly), num(lx + 28), num(ly));
     const double last_row = ly;
     entry("initial tangent, hp1 to hp2");
 

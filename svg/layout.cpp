@@ -239,12 +239,12 @@ std::optional<layout> lay_out(const picture& pic)
         return std::nullopt;
     }
 
-    lay.left = 78.0;
-    lay.top = pic.title.empty() ? 20.0 : 48.0;
-    lay.legend_x = lay.left + lay.pw + 26.0;
-    lay.width = lay.legend_x + 230.0;
-    lay.height =
-        std::max(lay.top + lay.ph + 62.0, lay.top + 300.0 + 38.0 * static_cast<double>(pic.lists.size()));
+    lay.left = margin_left;
+    lay.top = pic.title.empty() ? margin_top : margin_top_titled;
+    lay.legend_x = lay.left + lay.pw + legend_gap;
+    lay.width = lay.legend_x + legend_width;
+    lay.height = std::max(lay.top + lay.ph + margin_bottom,
+                          lay.top + legend_room + legend_room_per_list * static_cast<double>(pic.lists.size()));
     lay.hticks = across_ticks(lay);
     lay.vticks = upward_ticks(lay);
     set_tangent(lay, pic);

@@ -42,6 +42,21 @@ struct tick {
 inline constexpr double min_relative_spread = 1e-12;
 inline constexpr double min_spread = 1e-100;
 
+// The picture's fixed sizes in pixels, which lay_out and the legend of
+// draw share.  The room kept for the legend (legend_room plus
+// legend_room_per_list for each list) is more than its rows, legend_row
+// apart, and the axes below them take (down to the last line of text,
+// 180 + 24 per list below the top), so the legend always fits.
+inline constexpr double margin_left = 78.0;         // left of the plot: the upward ticks' labels
+inline constexpr double margin_top = 20.0;          // above the plot without a title
+inline constexpr double margin_top_titled = 48.0;   // above the plot with a title
+inline constexpr double margin_bottom = 62.0;       // below the plot: the ticks' labels across
+inline constexpr double legend_gap = 26.0;          // from the plot to the legend
+inline constexpr double legend_width = 230.0;       // the legend, to the right edge
+inline constexpr double legend_room = 300.0;        // the legend's height without lists
+inline constexpr double legend_room_per_list = 38.0;
+inline constexpr double legend_row = 24.0;          // from one row of the legend to the next
+
 struct layout {
     double hmin, vmax;     // data at the top left corner of the plot
     double kh, kv;         // pixels per drawing unit across and upwards

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/number.h"
-#include "driver/platform.h"
-#include "driver/reader.h"
+#include "io/number.h"
+#include "io/platform.h"
+#include "io/reader.h"
 
 namespace svg {
 
@@ -38,7 +38,7 @@ void list_reader::put(char c)
     if (skip_) {
         return;
     }
-    if (driver::is_space(c)) {
+    if (io::is_space(c)) {
         if (in_token_) {
             end_token();
         }
@@ -62,7 +62,7 @@ void list_reader::end_token()
     if (token_ == 0) {
         skip_ = keyword_ != "pt";
     } else if (!too_long_) {
-        const driver::number num = driver::to_number(text_);
+        const io::number num = io::to_number(text_);
         overflow_ = overflow_ || num.overflow;
         if (token_ == 1) {
             y_ = num.value;
@@ -107,15 +107,15 @@ std::string open_fault(const std::string& path)
     // read_file() refuses a directory before it tries to open it.
     int err = errno;
     std::error_code ec;
-    if (std::filesystem::is_directory(driver::file_path(path.c_str()), ec)) {
+    if (std::filesystem::is_directory(io::file_path(path.c_str()), ec)) {
         err = EISDIR;
     }
-    return "cannot open " + path + ": " + driver::error_reason(err);
+    return "cannot open " + path + ": " + io::error_reason(err);
 }
 
 namespace {
 
-bool hp_usable(const driver::hp_line& line)
+bool hp_usable(const io::hp_line& line)
 {
     return line.seen && line.values >= 2 && line.overflow.empty();
 }
@@ -124,12 +124,12 @@ bool hp_usable(const driver::hp_line& line)
 
 std::string read_ref(const std::string& path, dot& hp1, dot& hp2)
 {
-    driver::ref_reader reader;
+    io::ref_reader reader;
     std::string why;
     errno = 0;
-    const driver::read_status read = driver::read_ref_file(path.c_str(), reader, &why);
-    if (read != driver::read_status::ok) {
-        return read == driver::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path);
+    const io::read_status read = io::read_ref_file(path.c_str(), reader, &why);
+    if (read != io::read_status::ok) {
+        return read == io::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path);
     }
     const char* unusable = !hp_usable(reader.hp1()) ? "hp1" : !hp_usable(reader.hp2()) ? "hp2" : nullptr;
     if (unusable != nullptr) {
@@ -145,12 +145,12 @@ std::string read_list(const std::string& path, const std::function<void(dot)>& p
     list_reader reader(put);
     std::string why;
     errno = 0;
-    const driver::read_status status = driver::read_file(
+    const io::read_status status = io::read_file(
         path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why);
-    if (status == driver::read_status::cannot_open) {
+    if (status == io::read_status::cannot_open) {
         return open_fault(path);
     }
-    if (status == driver::read_status::read_error) {
+    if (status == io::read_status::read_error) {
         return "cannot read " + path + ": " + why;
     }
     reader.finish();

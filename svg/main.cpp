@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/about.h"
-#include "driver/platform.h"
+#include "io/about.h"
+#include "io/platform.h"
 #include "svg/command.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
@@ -33,7 +33,7 @@ const char* const usage_text = CLOTHOID_SVG_USAGE;
 
 void complain(const std::string& text)
 {
-    std::fputs(driver::message_bytes("clothoid-svg: " + text + "\n").c_str(), stderr);
+    std::fputs(io::message_bytes("clothoid-svg: " + text + "\n").c_str(), stderr);
 }
 
 int usage_fault(const std::string& text)
@@ -115,14 +115,14 @@ int svg_main(int argc, char** argv)
 {
     // A closed pipe or a file-size limit on the output is a failed write,
     // reported as such.
-    driver::write_errors_not_signals();
+    io::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
     if (opt.cmd.help) {
-        return driver::print_usage(usage_text);
+        return io::print_usage(usage_text);
     }
     if (opt.cmd.version) {
-        return driver::print_version("clothoid-svg");
+        return io::print_version("clothoid-svg");
     }
     if (!fault.empty()) {
         return usage_fault(fault);

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace svg {
 
@@ -47,7 +47,7 @@ bool output_file::open()
     // What the name stands for, as the system follows its links (also
     // /dev/stdout and /proc/self/fd/N, whose links name no file).
     std::error_code ec;
-    const fs::path given = driver::file_path(path_.c_str());
+    const fs::path given = io::file_path(path_.c_str());
     const fs::file_status st = fs::status(given, ec);
     if (ec && st.type() != fs::file_type::not_found) {
         return fail(ec.message());
@@ -76,7 +76,7 @@ bool output_file::open()
     target_ = name_of(p);
     if (fs::is_regular_file(st)) {
         // Replaced only where it could have been written.
-        std::FILE* old = driver::open_file(target_.c_str(), "r+b");
+        std::FILE* old = io::open_file(target_.c_str(), "r+b");
         if (old == nullptr) {
             return fail(errno);
         }
@@ -85,7 +85,7 @@ bool output_file::open()
     for (int i = 0; i < max_fresh && out_ == nullptr; ++i) {
         const std::string name = target_ + ".new" + (i > 0 ? std::to_string(i) : "");
         errno = 0;
-        out_ = driver::create_new(name.c_str());
+        out_ = io::create_new(name.c_str());
         if (out_ != nullptr) {
             fresh_ = name;
         } else if (errno != EEXIST) {
@@ -96,14 +96,14 @@ bool output_file::open()
         return fail(EEXIST);
     }
     if (fs::is_regular_file(st)) {
-        fs::permissions(driver::file_path(fresh_.c_str()), st.permissions(), ec);
+        fs::permissions(io::file_path(fresh_.c_str()), st.permissions(), ec);
     }
     return true;
 }
 
 bool output_file::write_directly()
 {
-    out_ = driver::open_file(path_.c_str(), "wb");
+    out_ = io::open_file(path_.c_str(), "wb");
     return out_ != nullptr || fail(errno);
 }
 
@@ -126,7 +126,7 @@ bool output_file::finish(const std::string& write_fault)
         return std::fclose(out) == 0 || fail(errno);
     }
     errno = 0;
-    if (!driver::sync_file(out)) {
+    if (!io::sync_file(out)) {
         const int err = errno;
         std::fclose(out);
         drop_new();
@@ -137,7 +137,7 @@ bool output_file::finish(const std::string& write_fault)
         drop_new();
         return fail(err);
     }
-    const std::string reason = driver::replace_file(fresh_.c_str(), target_.c_str());
+    const std::string reason = io::replace_file(fresh_.c_str(), target_.c_str());
     if (!reason.empty()) {
         drop_new();
         return fail(reason);
@@ -148,7 +148,7 @@ bool output_file::finish(const std::string& write_fault)
 
 bool output_file::fail(int err)
 {
-    return fail(driver::error_reason(err));
+    return fail(io::error_reason(err));
 }
 
 bool output_file::fail(const std::string& reason)
@@ -162,7 +162,7 @@ void output_file::drop_new()
 {
     if (!fresh_.empty()) {
         std::error_code ec;
-        fs::remove(driver::file_path(fresh_.c_str()), ec);
+        fs::remove(io::file_path(fresh_.c_str()), ec);
         fresh_.clear();
     }
 }

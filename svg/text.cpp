@@ -8,6 +8,9 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the well-formed UTF-8 sequence at the start of s, or of its
 // longest beginning that could still become one (at least 1) when negative.
+// Stricter than io::to_utf16, which takes the bytes of a lone surrogate as
+// that surrogate so that a Windows file name comes back as it was: the
+// picture's text must be valid UTF-8, so here they are ill-formed.
 int sequence(std::string_view s)
 {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };

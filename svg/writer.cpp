@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 #include "svg/text.h"
 
 namespace svg {
@@ -17,7 +17,18 @@ std::string num(double v)
 
 void writer::element(std::string_view name, std::initializer_list<attr> attrs, std::string_view text)
 {
-    start_tag(name, attrs);
+    start_tag(name, attrs.begin(), attrs.end());
+    finish_element(name, text);
+}
+
+void writer::element(std::string_view name, const std::vector<attr>& attrs, std::string_view text)
+{
+    start_tag(name, attrs.data(), attrs.data() + attrs.size());
+    finish_element(name, text);
+}
+
+void writer::finish_element(std::string_view name, std::string_view text)
+{
     if (text.empty()) {
         buf_ += "/>\n";
     } else {
@@ -32,7 +43,7 @@ void writer::element(std::string_view name, std::initializer_list<attr> attrs, s
 
 void writer::open(std::string_view name, std::initializer_list<attr> attrs)
 {
-    start_tag(name, attrs);
+    start_tag(name, attrs.begin(), attrs.end());
     buf_ += ">\n";
     spill();
 }
@@ -63,15 +74,15 @@ bool writer::finish()
     return fault_.empty();
 }
 
-void writer::start_tag(std::string_view name, std::initializer_list<attr> attrs)
+void writer::start_tag(std::string_view name, const attr* first, const attr* last)
 {
     buf_ += '<';
     buf_ += name;
-    for (const attr& a : attrs) {
+    for (const attr* a = first; a != last; ++a) {
         buf_ += ' ';
-        buf_ += a.name;
+        buf_ += a->name;
         buf_ += "=\"";
-        buf_ += xml_text(a.value);
+        buf_ += xml_text(a->value);
         buf_ += '"';
     }
 }
@@ -100,7 +111,7 @@ void writer::hand_on()
 // Windows it may come from GetLastError, which later calls overwrite).
 void writer::failed()
 {
-    fault_ = driver::error_reason(errno != 0 ? errno : EIO);
+    fault_ = io::error_reason(errno != 0 ? errno : EIO);
 }
 
 }  // namespace svg

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace svg {
 
@@ -25,6 +26,8 @@ public:
     // <name a="v" ...>text</name>, or <name a="v" .../> without text, on a
     // line of its own.
     void element(std::string_view name, std::initializer_list<attr> attrs, std::string_view text = {});
+    // The same, with the attributes of a list made at run time.
+    void element(std::string_view name, const std::vector<attr>& attrs, std::string_view text = {});
     // <name a="v" ...> and </name>, around the elements written between.
     void open(std::string_view name, std::initializer_list<attr> attrs = {});
     void close(std::string_view name);
@@ -38,7 +41,8 @@ public:
     const std::string& text() const { return buf_; }
 
 private:
-    void start_tag(std::string_view name, std::initializer_list<attr> attrs);
+    void start_tag(std::string_view name, const attr* first, const attr* last);
+    void finish_element(std::string_view name, std::string_view text);
     void spill();
     void hand_on();
     void failed();

@@ -58,7 +58,7 @@ const worked worked_examples[] = {
     {10, 0.001, 100000, 5e-9, 1, 1.666666667e-9, 0},
 };
 
-TEST(Clothoid, WorkedExamples)
+TEST(clothoid, worked_examples)
 {
     for (const worked& w : worked_examples) {
         SCOPED_TRACE(testing::Message() << "a = " << w.a << ", l = " << w.l);
@@ -78,7 +78,7 @@ TEST(Clothoid, WorkedExamples)
 
 // Guards against a series that adds a term when t/3 is already at or below
 // the threshold: the point must be (1000|l|, 1000|l| t/3) to the last bit.
-TEST(Clothoid, TinyAngleAddsNoTerm)
+TEST(clothoid, tiny_angle_adds_no_term)
 {
     for (const double l : {0.001, -0.001, 1e-6}) {
         SCOPED_TRACE(testing::Message() << "l = " << l);
@@ -96,7 +96,7 @@ struct term_count {
     int terms;
 };
 
-TEST(Clothoid, TermsAddedByTangentAngle)
+TEST(clothoid, terms_added_by_tangent_angle)
 {
     const double pi = std::atan2(0.0, -1.0);
     const term_count counts[] = {{0.01, 3}, {0.1, 4},      {0.5, 7}, {1, 10},  {pi / 2, 12},
@@ -111,7 +111,7 @@ TEST(Clothoid, TermsAddedByTangentAngle)
 // Guards against the loop stopping before it has added a term that is
 // already below the threshold: for t = 0.01 the third term is 4.6e-11 and
 // must be in x.
-TEST(Clothoid, TermBelowThresholdIsStillAdded)
+TEST(clothoid, term_below_threshold_is_still_added)
 {
     const double t = 0.01;
     double x = 0.0;
@@ -123,7 +123,7 @@ TEST(Clothoid, TermBelowThresholdIsStillAdded)
 
 // Both zero cases return 0, clear six fields and leave xm and dr as the call
 // before left them.
-TEST(Clothoid, DegenerateKeepsCentre)
+TEST(clothoid, degenerate_keeps_centre)
 {
     const double args[][2] = {{0.0, 50.0}, {100.0, 0.0}, {0.0, 0.0}, {-0.0, 50.0}};
     for (const auto& arg : args) {
@@ -156,7 +156,7 @@ struct centre {
 // and y).  The references are those of the exact clothoid; the series is
 // within 3e-9 of the arc length of it, far inside the tolerance, which
 // still catches a radius left in the length unit or of the wrong sign.
-TEST(Clothoid, CentreOfCurvature)
+TEST(clothoid, centre_of_curvature)
 {
     const centre centres[] = {
         {100, 100, 49586.2149596142, 4129.66092660733},
@@ -263,7 +263,7 @@ void expect_series_point(const series_point& p)
 // change of the series' arithmetic there: every point up to t = 20 is the
 // series' to the last bit.  The points: t = i/20 from 0.05 to 20 for
 // a = 1, 37, -2.5 and 1e-3, a few short arcs and t = 20 itself.
-TEST(Clothoid, SeriesDecidesUpToTwenty)
+TEST(clothoid, series_decides_up_to_twenty)
 {
     const std::vector<series_point>& rows = series_points();
     ASSERT_FALSE(rows.empty());
@@ -292,7 +292,7 @@ std::vector<reference> read_reference(const std::string& path)
 
 // The handover itself: t = 20 exactly is the series' and the next double
 // above is not.
-TEST(Clothoid, HandoverAtTwenty)
+TEST(clothoid, handover_at_twenty)
 {
     // A pair (a, l) whose tangent angle comes out as 20 exactly, and one
     // whose angle is just above.
@@ -342,7 +342,7 @@ TEST(Clothoid, HandoverAtTwenty)
 // Guards against the lost digits of the series beyond t = 20: both sums
 // within 1e-14 of the size of the point, from just above 20 to 1e300 and a
 // few angles beyond, up to the largest double, against 36-digit values.
-TEST(Clothoid, LargeAngleSumsToDoublePrecision)
+TEST(clothoid, large_angle_sums_to_double_precision)
 {
     const std::vector<reference> rows = read_reference(CLOTHOID_TEST_DATA "/fresnel_ref.txt");
     ASSERT_FALSE(rows.empty());
@@ -364,7 +364,7 @@ TEST(Clothoid, LargeAngleSumsToDoublePrecision)
 
 // The point that the series ruined with coordinates of 1e287 is now the
 // true one: 1000 sqrt(1400) (0.024074, 0.024284), about (900.8, 908.6).
-TEST(Clothoid, AngleSevenHundred)
+TEST(clothoid, angle_seven_hundred)
 {
     const double l = std::sqrt(1400.0);
     const double r = clothoid::clothoid(1.0, l);
@@ -388,7 +388,7 @@ struct tiny {
 // below 1.5e-154) gave a tangent angle off by percents, an underflowing
 // tangent angle a point at 0, and an underflowing a*l the degenerate case.
 // Each point is now within the series' 3e-9 of L of the exact clothoid.
-TEST(Clothoid, TinyArgumentsKeepTheirDigits)
+TEST(clothoid, tiny_arguments_keep_their_digits)
 {
     const tiny cases[] = {
         {1e-161, 2e-161, 2.0, 1.3351936962943367e-158, 9.9762371132542133e-159},
@@ -412,7 +412,7 @@ TEST(Clothoid, TinyArgumentsKeepTheirDigits)
 
 // Guards against a call that hangs or overflows at a huge or infinite
 // tangent angle (a tiny A against L).
-TEST(Clothoid, HugeAngles)
+TEST(clothoid, huge_angles)
 {
     // t = 5e299: a finite point, 1000 L sqrt(pi/8)/sqrt(t) (1, 1) to within
     // the 1/(2t) of the end term.

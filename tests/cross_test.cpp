@@ -6,6 +6,7 @@
 // zero crs of program start is checked in cross_start_test.cpp, a binary of
 // its own.
 #include "geometry/geometry.h"
+#include "by_name.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the direction atan2(5e-324, 1000) underflows to 0 and its sine is 0.
         cross_case{"direction_underflows_to_zero", 0, 0, 1, 0, 0, 0, 1000, 5e-324, 0, 1000, 5e-324,
                    0}),
-    [](const testing::TestParamInfo<cross_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 // Lines that are parallel in exact arithmetic but whose frame of line A is
 // not the input frame: the two transformed y values of line B may come out

@@ -13,6 +13,7 @@
 
 #include "dxf/names.h"
 #include "dxf/writer.h"
+#include "by_name.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "\\U+03A9\\U+03BC\\U+03AD\\U+03B3\\U+03B1 \\U+9053\\U+8DEF"},
                     name_case{"beyond_ffff_as_surrogates", "\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},
                     name_case{"not_utf8", "caf\xE9", "caf\\U+FFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    by_name());
 
 TEST(unit_code, names_the_autocad_codes)
 {

@@ -16,6 +16,7 @@
 
 #include "e2e.h"
 #include "skips.h"
+#include "by_name.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    plus},
         // More than six arguments: the rest is ignored.
         completion{"extra_arguments_ignored", ref, {"ref.txt", "100", "0", "50", "10", "1", "junk", "more"}, plus}),
-    [](const testing::TestParamInfo<completion>& i) { return std::string(i.param.name); });
+    by_name());
 
 // The start point at the origin, the initial tangent along the x axis.
 const std::string origin = "hp1 0 0\nhp2 0 1\n";
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The piece cuts the x value to 3e245: hp2 lies further along the same tangent.
         completion{"value_token_of_100000_cut_on_hp2", "hp1 1000 2000\nhp2 1000 3" + long_digits + "\n", worked,
                    plus}),
-    [](const testing::TestParamInfo<completion>& i) { return std::string(i.param.name); });
+    by_name());
 
 // The frame of the reference points.
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ref.txt", "-80", "0", "40", "20", "1"},
                    {"pt -1.000000e+003 -6.123234e-014", "pt -7.911930e+002 -2.002929e+004",
                     "pt 6.726098e+002 -4.006222e+004"}}),
-    [](const testing::TestParamInfo<completion>& i) { return std::string(i.param.name); });
+    by_name());
 
 // Values at the limits of a double.
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A x L = 1e-325 rounds to 0: the station was taken for the start point.
         completion{"product_of_a_and_l_underflows", origin, {"ref.txt", "1e-160", "0", "1e-165", "1e-165", "0"},
                    {"pt 0.000000e+000 0.000000e+000", "pt 1.666667e-173 1.000000e-162"}}),
-    [](const testing::TestParamInfo<completion>& i) { return std::string(i.param.name); });
+    by_name());
 
 // ---- Runs that write the same file as plainer arguments.
 
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     same{"leading_space_and_plus",
                          {"ref.txt", " +100", "0", "30", "10", "+.5"},
                          {"ref.txt", "100", "0", "30", "10", "0.5"}}),
-    [](const testing::TestParamInfo<same>& i) { return std::string(i.param.name); });
+    by_name());
 
 INSTANTIATE_TEST_SUITE_P(
     l1, reads_as,
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // L1 = -0 is 0: no start point.
                     reading("l1_minus_0", 2, "-0", "0"), reading("l1_plus_point_5", 2, "+.5", "0.5"),
                     reading("l1_1e", 2, "1e", "1"), reading("l1_space_12", 2, " 12", "12")),
-    [](const testing::TestParamInfo<same>& i) { return std::string(i.param.name); });
+    by_name());
 
 INSTANTIATE_TEST_SUITE_P(
     l2, reads_as,
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     reading("l2_1e", 3, "1e", "1"),
                     // L2 reads as 0, and L1 x L2 = 0 passes.
                     reading("l2_0x10_after_negative_l1", 3, "0x10", "0", {"ref.txt", "100", "-5", "10", "1", "1"})),
-    [](const testing::TestParamInfo<same>& i) { return std::string(i.param.name); });
+    by_name());
 
 const args pitch_run = {"ref.txt", "100", "0", "3", "10", "0"};
 
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                     reading("pitch_empty", 4, "", "1"), reading("pitch_minus_0", 4, "-0", "1"),
                     reading("pitch_1e_minus_400", 4, "1e-400", "1"), reading("pitch_plus_point_5", 4, "+.5", "0.5"),
                     reading("pitch_1d1", 4, "1d1", "10"), reading("pitch_1e", 4, "1e", "1")),
-    [](const testing::TestParamInfo<same>& i) { return std::string(i.param.name); });
+    by_name());
 
 const args width_run = {"ref.txt", "100", "0", "30", "10", "1"};
 
@@ -307,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A subnormal width, 1e-317 drawing units: no point of this run
                     // moves by it, its coordinates being far larger.
                     reading("width_subnormal", 5, "1e-320", "0"), reading("width_1e", 5, "1e", "1")),
-    [](const testing::TestParamInfo<same>& i) { return std::string(i.param.name); });
+    by_name());
 
 // ---- Single runs.
 
@@ -536,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
         // file): the run must not empty it under the reader.
         held_case{"being_read", e2e::kept_temp, false, worked,
                   [](const scratch&, e2e::holder& h) { EXPECT_EQ(h.read(), e2e::kept_temp); }, ""}),
-    [](const testing::TestParamInfo<held_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 TEST(temp, reference_file_may_be_temp_txt)
 {

@@ -12,6 +12,7 @@
 #endif
 
 #include "e2e.h"
+#include "by_name.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // stations, which take seconds to compute, are not computed for
         // nothing.
         full_disk_run{"hundred_million_stations", {"ref.txt", "100", "0", "100", "0.000001", "1"}}),
-    [](const testing::TestParamInfo<full_disk_run>& i) { return std::string(i.param.name); });
+    by_name());
 
 // A file-size limit (ulimit -f) once ended the run by SIGXFSZ, status 153 and
 // no message; it is a failed write like a full disk.

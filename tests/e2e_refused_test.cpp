@@ -19,6 +19,7 @@
 
 #include "e2e.h"
 #include "skips.h"
+#include "by_name.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"l2_inf", ref, with(3, "inf"), "", ""}, refusal{"l2_nan", ref, with(3, "nan"), "", ""},
         refusal{"l2_0x10", ref, with(3, "0x10"), "", ""}, refusal{"l2_empty", ref, with(3, ""), "", ""},
         refusal{"l2_minus_0", ref, with(3, "-0"), "", ""}, refusal{"l2_1e_minus_400", ref, with(3, "1e-400"), "", ""}),
-    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+    by_name());
 
 INSTANTIATE_TEST_SUITE_P(
     usage, refuses,
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "",
                             "clothoid: 6 arguments are needed, 5 given\nusage: clothoid REFFILE A L1 L2 PITCH WIDTH\n..."},
                     refusal{"no_arguments", ref, {}, "", "clothoid: 6 arguments are needed, 0 given\n..."}),
-    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+    by_name());
 
 // Values beyond the range of a double, read or computed.
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "clothoid: ref.txt: the \"hp1\" value 2e400 is beyond the range of a double\n"},
         refusal{"points_too_far_apart", "hp1 0 -1.5e308\nhp2 0 1.5e308\n", worked, "",
                 "clothoid: ref.txt: the \"hp1\" and \"hp2\" points are too far apart for a double\n"}),
-    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+    by_name());
 
 // A pitch too small to move the station: without the check the run would
 // never end.
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "clothoid: pitch 1 is too small to advance the station between 1e+16 and 10000000000000004 (it "
                 "must exceed 1)\n"}),
-    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+    by_name());
 
 const std::string no_hp1 = "clothoid: ref.txt: no \"hp1\" line\n";
 
@@ -225,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first piece holds "hp1" and 251 ones: a single value.
         refusal{"value_token_of_100000_cut", "hp1 " + std::string(100000, '1') + " 2000\nhp2 1000 3000\n", worked,
                 "", "clothoid: ref.txt: the \"hp1\" line has 1 value, two are needed (y x)\n"}),
-    [](const testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
+    by_name());
 
 // ---- Memory refused.
 

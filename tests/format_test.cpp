@@ -3,7 +3,7 @@
 // its eighth digit half up in magnitude; and the exact path format_e_exact,
 // to which format_e must agree character for character wherever its one
 // scaling in double arithmetic decides a value.
-#include "driver/format.h"
+#include "io/format.h"
 
 #include <gtest/gtest.h>
 
@@ -117,17 +117,17 @@ std::string slow(double v)
 
 std::string fast(double v)
 {
-    char buf[driver::format_max + 8];
-    const auto n = driver::format_e(v, buf);
-    EXPECT_LE(n, driver::format_max) << v;
+    char buf[io::format_max + 8];
+    const auto n = io::format_e(v, buf);
+    EXPECT_LE(n, io::format_max) << v;
     return std::string(buf, std::min(n, sizeof buf));
 }
 
 // The text of the exact path alone.
 std::string exact_path(double v)
 {
-    char buf[driver::format_max];
-    return std::string(buf, driver::format_e_exact(v, buf));
+    char buf[io::format_max];
+    return std::string(buf, io::format_e_exact(v, buf));
 }
 
 double parse(const std::string& s)

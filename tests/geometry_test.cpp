@@ -5,6 +5,7 @@
 // written but did not shows up as the sentinel, and a field it should have
 // left alone is checked against the sentinel.
 #include "geometry/geometry.h"
+#include "by_name.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         pola_case{"zero_two", 0.0, 2.0, half_pi, 2.0, 0.0},
         pola_case{"zero_minus_two", 0.0, -2.0, -half_pi, 2.0, 0.0},
         pola_case{"third_quadrant_near_minus_pi", -1.0, -1e-300, -pi, 1.0, 0.0}),
-    [](const testing::TestParamInfo<pola_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 // ---------------------------------------------------------------- rec
 
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         rec_case{"angle_pi", 2.0, pi, -2.0, 0.0, 1e-15},
         // Angles are not normalised.
         rec_case{"angle_beyond_two_pi", 5.0, 0.9272952180016122 + 4.0 * pi, 3.0, 4.0, 1e-14}),
-    [](const testing::TestParamInfo<rec_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 // At the double nearest pi/2 the cosine is not 0 but about 6.1e-17, so x
 // keeps a residue of 6.1e-17 times the length (the sign follows l).
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         transform_case{"lw_minus_half_radian", true, -0.5, 0.0, 0.0, 3.0, 4.0,
                        3.0 * 0.8775825618903728 + 4.0 * 0.479425538604203,
                        -3.0 * 0.479425538604203 + 4.0 * 0.8775825618903728, 1e-15}),
-    [](const testing::TestParamInfo<transform_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 // Back into the quarter-turned frame the cosine residue shows up in y:
 // 6.1e-17, not 0.

@@ -1,6 +1,6 @@
 // to_number: a table of texts, a slow reading of the same grammar over
 // random texts, and independence from the locale.
-#include "driver/number.h"
+#include "io/number.h"
 #include "tests/reference/number.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 
 namespace {
 
-using driver::number;
-using driver::to_number;
+using io::number;
+using io::to_number;
 
 std::string repeat(char c, std::size_t n)
 {

@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "e2e.h"
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "by_name.h"
+#include "skips.h"
 
 namespace {
 
@@ -62,8 +57,8 @@ TEST_P(missing, named_in_the_message)
     const missing_case& c = GetParam();
     std::string want = c.path;
 #ifdef _WIN32
-    if (GetACP() != 1252) {
-        GTEST_SKIP() << "the expected bytes are those of code page 1252; this system uses " << GetACP();
+    if (const std::string why = skips::not_code_page_1252("the expected bytes are those"); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     want = c.cp1252;
 #endif
@@ -84,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     missing_case{"quotes_and_backslashes", "a \"b\" \\c\\", "a \"b\" \\c\\"},
                     missing_case{"trailing_backslashes", "d\\\\", "d\\\\"},
                     missing_case{"empty", "", ""}),
-    [](const testing::TestParamInfo<missing_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 struct number_case {
     const char* name;
@@ -103,8 +98,8 @@ TEST_P(numbers, read_as_the_command_line_always_gave_them)
     const number_case& c = GetParam();
     e2e::lines want;
 #ifdef _WIN32
-    if (GetACP() != 1252) {
-        GTEST_SKIP() << "the best fit is that of code page 1252; this system uses " << GetACP();
+    if (const std::string why = skips::not_code_page_1252("the best fit is that"); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     want = c.on_windows;
 #endif
@@ -126,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                     number_case{"minus_sign", "\xe2\x88\x92" "100", e2e::worked_minus},
                     // Best fit makes it an O: no number anywhere.
                     number_case{"greek_letter", "\xce\xa9", {}}),
-    [](const testing::TestParamInfo<number_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <ostream>
 #include <string>
 
-#include "driver/reader.h"
+#include "io/reader.h"
 #include "feed.h"
+#include "by_name.h"
 
 namespace {
 
-using driver::hp_line;
-using driver::ref_reader;
+using io::hp_line;
+using io::ref_reader;
 
 struct read_case {
     const char* name;
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"cr_at_end_of_file", "hp1 1 2\r", true, 2, 1, 2, false},
         // The 255th character ends the piece inside the x token: "0...01" reads as 1.
         read_case{"value_cut_by_piece", "hp1 1 " + std::string(248, '0') + "12\n", true, 2, 1, 1, false}),
-    [](const testing::TestParamInfo<read_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 // An overflowing value is kept for the message; one on an earlier line that
 // a later line replaces does not count.

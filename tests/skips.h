@@ -8,7 +8,32 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace skips {
+
+// On Windows, why a test that expects the bytes of code page 1252 (what
+// names them) cannot hold where the ANSI code page is another; "" where it
+// can, and everywhere else.
+inline std::string not_code_page_1252(std::string_view what)
+{
+#ifdef _WIN32
+    if (GetACP() != 1252) {
+        return std::string(what) + " of code page 1252; this system uses " + std::to_string(GetACP());
+    }
+#else
+    (void)what;
+#endif
+    return "";
+}
 
 // A Windows command line holds at most 32767 characters.
 inline bool too_long_for_windows(const std::vector<std::string>& args)

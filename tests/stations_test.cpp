@@ -182,13 +182,13 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
     for (const spread how : {spread{1, 2000}, spread{3, 777}, spread{8, 2000}, spread{5, 1}}) {
         driver::point_writer out;
         ASSERT_TRUE(out.open(path_.string().c_str()));
-        out.write(1.25, -3.5);
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
+        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how)
+                                 .write(out, driver::point{1.25, -3.5});
         ASSERT_TRUE(out.close()) << out.error();
         const std::string got = written();
         char first[driver::line_max];
         const std::string whole = std::string(first, driver::format_line(1.25, -3.5, first)) + want.text;
-        EXPECT_EQ(end.written, want.end.written) << where(how);
+        EXPECT_EQ(end.written, want.end.written + 1) << where(how);  // the start line counts
         EXPECT_FALSE(end.lost_at.has_value()) << where(how);
         EXPECT_TRUE(got == whole) << where(how) << ": " << got.size() << " bytes, " << whole.size() << " wanted";
     }

@@ -15,6 +15,7 @@
 #include "svg/writer.h"
 #include "feed.h"
 #include "svg_picture_of.h"
+#include "by_name.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text_case{"truncated_before_ascii", "\xF0\x9F\x98z", fffd + "z"},
                     text_case{"beyond_10ffff", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
                     text_case{"noncharacters_fffe_ffff", "\xEF\xBF\xBE\xEF\xBF\xBF", fffd + fffd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    by_name());
 
 TEST(writer, writes_elements_with_escaped_attributes_and_text)
 {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         list_case{"keyword_only", "pt", {}, "line 1 has no two numbers (pt Y X)"},
         list_case{"overflow", "pt 1 1e999\n", {}, "line 1 has a number beyond the range of a double"},
         list_case{"token_too_long", "pt 1 " + long_token + "\n", {}, "line 1 has a number of more than 1000 characters"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    by_name());
 
 // ---- ticks ----------------------------------------------------------------
 
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         layout_case{"widest_spread", {-big / 2.2, 0}, {big, -big}, {{big / 2.2, 1}}, false},
         layout_case{"ratio_beyond_double", {1e300, 0}, {1e300, 1}, {{1e300, 0}, {1e300, 1e-100}}, false},
         layout_case{"narrow_and_tiny", {0, 0}, {1, 1}, {{0, 0}, {1e-90, 1e-100}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    by_name());
 
 // Spreads that overflow, or whose frame does, are refused rather than drawn
 // with a scale of zero.

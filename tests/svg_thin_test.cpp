@@ -20,6 +20,7 @@
 #include "svg/picture.h"
 #include "svg/thin.h"
 #include "svg_picture_of.h"
+#include "by_name.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two points, and points spread less than a double can draw.
         shape{"two_points", [](std::mt19937_64&) { return std::vector<svg::dot>{{1, 2}, {3, 4}}; }, 4},
         shape{"no_spread", [](std::mt19937_64&) { return along(1000, [](double t) { return svg::dot{1e300, 1e300 * (1 + 1e-15 * t)}; }); }, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    by_name());
 
 // Every point a vertex and a circle when asked.
 TEST(thinner, keeps_every_point_when_asked)

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/format.h"
+#include "io/format.h"
 
 namespace reference {
 
@@ -39,7 +39,7 @@ inline std::size_t printf_e(double v, char* out)
             ++exponent;
         }
     }
-    return static_cast<std::size_t>(std::snprintf(out, driver::format_max + 1, "%s%c.%.6se%c%03d",
+    return static_cast<std::size_t>(std::snprintf(out, io::format_max + 1, "%s%c.%.6se%c%03d",
                                                   negative ? "-" : "", m[0], m + 1, exponent < 0 ? '-' : '+',
                                                   exponent < 0 ? -exponent : exponent));
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/number.h"
+#include "io/number.h"
 
 namespace reference {
 
@@ -73,7 +73,7 @@ inline std::string number_text(std::string_view s)
 // What to_number(s) must give: the value strtod reads from number_text(s)
 // (0 when there is none; an infinity on an overflow), and whether it
 // overflowed.
-inline driver::number read_number(std::string_view s)
+inline io::number read_number(std::string_view s)
 {
     const std::string t = number_text(s);
     if (t.empty()) {

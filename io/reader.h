@@ -1,17 +1,18 @@
 // The reference-point file: text lines, of which a line whose first token is
 // "hp1" gives the start point of the clothoid and one whose first token is
 // "hp2" a point on its initial tangent, each as y value then x value.
-#ifndef CLOTHOID_DRIVER_READER_H
-#define CLOTHOID_DRIVER_READER_H
+#ifndef CLOTHOID_IO_READER_H
+#define CLOTHOID_IO_READER_H
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "driver/platform.h"
+#include "io/platform.h"
+#include "io/read.h"
 
-namespace driver {
+namespace io {
 
 // What the counting line of one keyword gave.
 struct hp_line {
@@ -58,27 +59,11 @@ private:
     hp_line hp2_;
 };
 
-enum class read_status {
-    ok,
-    cannot_open,  // missing, unreadable, or a directory
-    read_error,   // opened, but a read failed (an I/O error)
-};
-
-// Opens the file named path in binary mode (a directory is no file) and
-// hands its bytes to feed in pieces of at most 4 KiB, until the file ends,
-// a read fails or feed returns false.  With shared, the file is read under
-// a shared lock, waited for as open_shared waits (shared is its note), so
-// that no run writes it meanwhile.  When it cannot be opened, or after a
-// read error, *why (if given) holds the system's text for it.  The file is
-// closed on return.
-read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed,
-                      std::string* why = nullptr, const wait_note* shared = nullptr);
-
 // The reference-point file read to its end into reader, under a shared lock
 // (see read_file); after a read error the reader has what came before it.
 read_status read_ref_file(const char* path, ref_reader& reader, std::string* why = nullptr,
-                          const wait_note& note = {});
+                              const wait_note& note = {});
 
-}  // namespace driver
+}  // namespace io
 
 #endif

@@ -1,11 +1,11 @@
 // The number form of the point list: seven significant digits in exponent
 // form with a three-digit exponent, such as -8.881167e+001.
-#ifndef CLOTHOID_DRIVER_FORMAT_H
-#define CLOTHOID_DRIVER_FORMAT_H
+#ifndef CLOTHOID_IO_FORMAT_H
+#define CLOTHOID_IO_FORMAT_H
 
 #include <cstddef>
 
-namespace driver {
+namespace io {
 
 // Longest text format_e writes: sign, 8 characters of mantissa, "e", the
 // exponent's sign and three digits.
@@ -26,6 +26,6 @@ std::size_t format_e(double v, char* out);
 // then the rounding at the eighth.
 std::size_t format_e_exact(double v, char* out);
 
-}  // namespace driver
+}  // namespace io
 
 #endif

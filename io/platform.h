@@ -7,8 +7,8 @@
 // UTF-8, and files are opened by their UTF-16 names, so that every name
 // Windows can give works, not only those of the ANSI code page.  Elsewhere
 // the bytes of the command line and of file names pass through unchanged.
-#ifndef CLOTHOID_DRIVER_PLATFORM_H
-#define CLOTHOID_DRIVER_PLATFORM_H
+#ifndef CLOTHOID_IO_PLATFORM_H
+#define CLOTHOID_IO_PLATFORM_H
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace driver {
+namespace io {
 
 // How long a run waits for a file that another run or program holds
 // locked: after lock_note_after it says that it waits (wait_note), and
@@ -108,13 +108,6 @@ std::string message_bytes(std::string_view text);
 // read as 1 and -).  Elsewhere: the argument unchanged.
 std::string number_text(const char* arg);
 
-// UTF-16 and UTF-8, both ways.  An unpaired surrogate, which a Windows file
-// name may hold, is carried as the three bytes UTF-8 would give its code
-// point, so that every UTF-16 text comes back as it was; a byte that starts
-// no sequence becomes U+FFFD.
-std::string to_utf8(std::u16string_view text);
-std::u16string to_utf16(std::string_view text);
-
 // ---- Output files replaced whole (clothoid-svg's picture) -----------------
 // A program that replaces a file writes a new file beside it and puts it in
 // the old one's place only once it is complete (svg/output.h).
@@ -140,12 +133,12 @@ std::string replace_file(const char* from, const char* to);
 int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**));
 #endif
 
-}  // namespace driver
+}  // namespace io
 
 // The entry point of a program whose body takes (argc, argv) in UTF-8.
 #ifdef _WIN32
 #define CLOTHOID_MAIN(body) \
-    int wmain(int argc, wchar_t** argv) { return ::driver::utf8_main(argc, argv, body); }
+    int wmain(int argc, wchar_t** argv) { return ::io::utf8_main(argc, argv, body); }
 #else
 #define CLOTHOID_MAIN(body) \
     int main(int argc, char** argv) { return body(argc, argv); }

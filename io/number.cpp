@@ -1,11 +1,11 @@
-#include "driver/number.h"
+#include "io/number.h"
 
 #include <charconv>
 #include <limits>
 #include <string>
 #include <system_error>
 
-namespace driver {
+namespace io {
 
 namespace {
 
@@ -119,4 +119,4 @@ number to_number(std::string_view s)
     return {negative ? -v : v, false};
 }
 
-}  // namespace driver
+}  // namespace io

@@ -1,10 +1,10 @@
 // The number conversion of the command line and of the reference-point file.
-#ifndef CLOTHOID_DRIVER_NUMBER_H
-#define CLOTHOID_DRIVER_NUMBER_H
+#ifndef CLOTHOID_IO_NUMBER_H
+#define CLOTHOID_IO_NUMBER_H
 
 #include <string_view>
 
-namespace driver {
+namespace io {
 
 // White space between the numbers and tokens of both the command line and
 // the reference-point file.
@@ -30,6 +30,6 @@ struct number {
 // zero of its sign; one beyond the largest double sets overflow.
 number to_number(std::string_view s);
 
-}  // namespace driver
+}  // namespace io
 
 #endif

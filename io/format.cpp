@@ -1,4 +1,4 @@
-#include "driver/format.h"
+#include "io/format.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace driver {
+namespace io {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::size_t format_e_exact(double v, char* out)
     return write(negative, exact(negative ? -v : v), out);
 }
 
-}  // namespace driver
+}  // namespace io

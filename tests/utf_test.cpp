@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "driver/platform.h"
+#include "io/utf.h"
+#include "by_name.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ class converts : public testing::TestWithParam<text_case> {};
 TEST_P(converts, both_ways)
 {
     const text_case& c = GetParam();
-    EXPECT_EQ(driver::to_utf8(c.utf16), c.utf8);
-    EXPECT_EQ(driver::to_utf16(c.utf8), c.utf16);
+    EXPECT_EQ(io::to_utf8(c.utf16), c.utf8);
+    EXPECT_EQ(io::to_utf16(c.utf8), c.utf16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text_case{"lone_high_surrogate", std::u16string{u'x', char16_t(0xD800), u'y'},
                               "x\xed\xa0\x80y"},
                     text_case{"lone_low_surrogate", std::u16string(1, char16_t(0xDFFF)), "\xed\xbf\xbf"}),
-    [](const testing::TestParamInfo<text_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 struct bad_case {
     const char* name;
@@ -55,7 +56,7 @@ class replaces : public testing::TestWithParam<bad_case> {};
 // character: each stray byte becomes U+FFFD and the rest is read as it is.
 TEST_P(replaces, stray_bytes)
 {
-    EXPECT_EQ(driver::to_utf16(GetParam().utf8), GetParam().utf16);
+    EXPECT_EQ(io::to_utf16(GetParam().utf8), GetParam().utf16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"overlong_three", "\xe0\x80\xaf", u"\ufffd\ufffd\ufffd"},
                     bad_case{"beyond_10ffff", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
                     bad_case{"latin1_byte", "donn\xe9" "es", u"donn\ufffdes"}),
-    [](const testing::TestParamInfo<bad_case>& i) { return std::string(i.param.name); });
+    by_name());
 
 }  // namespace
