@@ -26,14 +26,16 @@ mkdir -p "$build"
 #   spelling-error-in-binary proces process: no word of the programs'; the
 #   compiler stores " (process " of the lock's messages as 8-byte immediates,
 #   and lintian reads the first of them, " (proces", as a word.
-#   hardening-no-fortify-functions [usr/bin/clothoid-dxf]: built with
-#   -D_FORTIFY_SOURCE=2 as the other two (checked below by its compile
-#   commands), but every call of it that the flag could check (fread into a
-#   buffer of its own size, copies of known lengths) is proven safe at
-#   compile time, so the compiler emits no __*_chk call for lintian to find.
+#   hardening-no-fortify-functions [usr/bin/clothoid-dxf] and
+#   [usr/bin/clothoid]: built with -D_FORTIFY_SOURCE=2 as clothoid-svg
+#   (checked below by their compile commands), but every call of theirs
+#   that the flag could check (fread into a buffer of its own size, copies
+#   of known lengths) is proven safe at compile time, so the compiler emits
+#   no __*_chk call for lintian to find.
 kept_tags=(
   'spelling-error-in-binary proces process'
   'hardening-no-fortify-functions [usr/bin/clothoid-dxf]'
+  'hardening-no-fortify-functions [usr/bin/clothoid]'
 )
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
