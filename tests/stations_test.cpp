@@ -106,7 +106,7 @@ protected:
     {
         driver::point_writer out;
         EXPECT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
+        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out).write();
         EXPECT_TRUE(out.close()) << out.error();
         *text = written();
         return end;
@@ -182,8 +182,9 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
     for (const spread how : {spread{1, 2000}, spread{3, 777}, spread{8, 2000}, spread{5, 1}}) {
         driver::point_writer out;
         ASSERT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how)
-                                 .write(out, driver::point{1.25, -3.5});
+        driver::station_loop loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out);
+        loop.start(driver::point{1.25, -3.5});
+        const loop_end end = loop.write();
         ASSERT_TRUE(out.close()) << out.error();
         const std::string got = written();
         char first[driver::line_max];
@@ -232,7 +233,7 @@ TEST(stations, full_disk_ends_the_loop)
         }
         driver::point_writer out;
         ASSERT_TRUE(out.open("/dev/full"));
-        const loop_end end = driver::station_loop(placing, driver::stations(0.0, 100.0, 0.0001), how).write(out);
+        const loop_end end = driver::station_loop(placing, driver::stations(0.0, 100.0, 0.0001), how, out).write();
         EXPECT_TRUE(out.failed()) << how.workers;
         EXPECT_FALSE(end.lost_at.has_value());
         EXPECT_LT(end.written, 1000001) << "the loop went on after the failed write";
@@ -259,7 +260,7 @@ TEST(stations, full_disk_ends_the_loop)
     if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
         std::_Exit(4);
     }
-    const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
+    const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out).write();
     std::_Exit(out.close() && end.written == lines ? 0 : 5);
 }
 #endif
