@@ -1,6 +1,8 @@
 #include "driver/stations.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -55,7 +57,7 @@ constexpr double threaded_from = 20000;
 // More workers than this no longer make the run faster: the writing of the
 // file is then the bound, and a busy machine deschedules more of them (see
 // docs/performance.md).
-constexpr int workers_max = 6;
+constexpr int workers_max = 12;
 
 // Stations, and so lines, of one chunk.
 constexpr int chunk_lines = 2000;
@@ -116,7 +118,16 @@ struct chunk {
 // is known once every chunk before it is formatted, and it is then copied
 // by the thread that formatted it, so the text leaves that core's cache
 // once, for the writer.  A thread waits only when it has nothing to do and
-// is woken only when it waits, by the event it waits for.
+// is woken only when it waits, by the event it waits for; no thread spins.
+//
+// The text goes out in order, so one thread that is not running (on a busy
+// machine the system deschedules threads for milliseconds) would hold back
+// all of it.  The writing thread therefore never waits for another thread
+// that is late: it copies the first placed chunk not yet copied when its
+// thread is busy, and formats the first chunk without a place itself when
+// its thread takes three times as long as a chunk takes; the formatting
+// done first counts (both give the same bytes).  So a run on threads is
+// never much slower than on the calling thread alone.
 //
 // The text ends after the first chunk with a point that is not finite (the
 // chunks after it are dropped), or at a failed write.
@@ -186,9 +197,12 @@ public:
     }
 
 private:
+    using clock = std::chrono::steady_clock;
+
     // What a slot holds: nothing, a chunk being formatted, one formatted
-    // whose place is not yet known, one placed (to be copied to at).
-    enum class step { free, formatting, formatted, placed };
+    // whose place is not yet known, one placed (to be copied to at), one
+    // being copied.
+    enum class step { free, formatting, formatted, placed, copying };
 
     struct slot {
         std::unique_ptr<char[]> text;  // fixed after construction; the bytes
@@ -197,6 +211,8 @@ private:
         // the slot is formatting:
         step state = step::free;
         std::size_t n = 0;             // the chunk's number
+        clock::time_point taken;       // when it was taken
+        bool dropped = false;          // formatted by the writing thread too, which was first
         std::uint64_t at = 0;          // where its text goes, once placed
         chunk c;
     };
@@ -276,6 +292,17 @@ private:
                 write_pieces(lock);
                 continue;
             }
+            // The first chunk not yet copied holds back the pieces: when its
+            // thread is busy with its next chunk, the writing thread copies
+            // it (the text then crosses to its core as it would for the
+            // write).
+            if (writes && copied_ < placed_) {
+                const std::size_t h = entries_[copied_ % window_].slot;
+                if (slots_[h].state == step::placed) {
+                    copy(h, lock);
+                    continue;
+                }
+            }
             if (writes && text_ended()) {
                 finish(lock);
                 return;
@@ -284,6 +311,20 @@ private:
             for (std::size_t j = 0; j < slots_per_thread && f == slots_.size(); ++j) {
                 if (slots_[own(k, j)].state == step::free) {
                     f = own(k, j);
+                }
+            }
+            // The first chunk without its place holds back the text: when
+            // its thread is late with it (descheduled on a busy machine), the
+            // writing thread formats it too, and the first copy done counts.
+            clock::time_point late = clock::time_point::max();
+            if (writes && placed_ < claimed_ && f < slots_.size() && !lost_) {
+                const std::size_t h = entries_[placed_ % window_].slot;
+                if (slots_[h].state == step::formatting && !slots_[h].dropped) {
+                    late = slots_[h].taken + 3 * typical_;
+                    if (clock::now() >= late) {
+                        twin(h, f, lock);
+                        continue;
+                    }
                 }
             }
             const bool more = !no_more_ && !lost_;
@@ -298,7 +339,11 @@ private:
             waiter& w = threads_[k];
             w.waits = true;
             w.for_room = i < slots_.size();
-            w.wake.wait(lock);
+            if (late != clock::time_point::max()) {
+                w.wake.wait_until(lock, late);
+            } else {
+                w.wake.wait(lock);
+            }
             w.waits = false;
             w.for_room = false;
         }
@@ -318,13 +363,42 @@ private:
         }
         s.state = step::formatting;
         s.n = claimed_;
+        s.taken = clock::now();
         entries_[claimed_ % window_] = {f, false, 0};
         ++claimed_;
         lock.unlock();
         s.c.format(placing_, s.text.get());
         lock.lock();
-        s.state = lost_ ? step::free : step::formatted;
+        typical_ = clock::now() - s.taken;
+        // A chunk that the writing thread formatted meanwhile too, or one
+        // after a lost point, is dropped.
+        s.state = lost_ || s.dropped ? step::free : step::formatted;
+        s.dropped = false;
         place_in_line();
+    }
+
+    // The writing thread: formats the chunk of slot h, which another thread
+    // is late with, into its own slot f; the first of the two done counts.
+    void twin(std::size_t h, std::size_t f, std::unique_lock<std::mutex>& lock)
+    {
+        slot& t = slots_[f];
+        const std::size_t n = slots_[h].n;
+        t.c.from = slots_[h].c.from;
+        t.c.count = slots_[h].c.count;
+        t.n = n;
+        t.state = step::formatting;
+        t.taken = clock::now();
+        lock.unlock();
+        t.c.format(placing_, t.text.get());
+        lock.lock();
+        if (slots_[h].state == step::formatting && slots_[h].n == n && !lost_) {
+            slots_[h].dropped = true;
+            entries_[n % window_].slot = f;
+            t.state = step::formatted;
+            place_in_line();
+        } else {
+            t.state = step::free;
+        }
     }
 
     // Gives the chunks that are formatted and next in line their places,
@@ -360,10 +434,12 @@ private:
     void copy(std::size_t i, std::unique_lock<std::mutex>& lock)
     {
         slot& s = slots_[i];
+        s.state = step::copying;
         lock.unlock();
         out_.place(s.at, s.text.get(), s.c.len);
         lock.lock();
         s.state = step::free;
+        wake(i / slots_per_thread);  // when another copied it, its thread may wait for the slot
         entry& e = entries_[s.n % window_];
         e.copied = true;
         e.end = s.at + s.c.len;
@@ -434,6 +510,7 @@ private:
     bool lost_ = false;           // a chunk with a lost point is placed: the text ends with it
     bool stop_ = false;           // the loop is over: the text written, a write failed, or never to be written
     loop_end end_ = {0, std::nullopt};
+    clock::duration typical_ = std::chrono::milliseconds(1);  // how long the last chunk took to format
 
     // Owned by the calling thread: started by start(), joined by write() or
     // the destructor.
