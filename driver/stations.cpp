@@ -205,10 +205,12 @@ private:
     enum class step { free, formatting, formatted, placed, copying };
 
     struct slot {
-        std::unique_ptr<char[]> text;  // fixed after construction; the bytes
-                                       // owned by the thread whose slot it is
-        // Guarded by mu_, but for c, which the owner fills unlocked while
-        // the slot is formatting:
+        // Fixed after construction; its bytes owned, unlocked, by the one
+        // thread that formats into it while the slot is formatting (the
+        // thread whose slot it is) or copies from it while it is copying.
+        std::unique_ptr<char[]> text;
+        // Guarded by mu_, but for the results in c, which the formatting
+        // thread fills unlocked while the slot is formatting:
         step state = step::free;
         std::size_t n = 0;             // the chunk's number
         clock::time_point taken;       // when it was taken
