@@ -1,118 +1,151 @@
 #!/bin/bash
-# End-to-end timing of the tool: builds it in Release, then runs A = 100,
-# L1 = 0, L2 = 100, width 1 with the pitches that give 10, 1,000,001 and
-# 10,000,001 points in a scratch directory, the temp.txt of the run before
-# in place, as when the tool is started again and again (one untimed run
-# first, so that it is the temp.txt of the same case).  Prints for each
-# the best and the median wall time, the points per second at the median
-# and the peak resident set; the 10-point run is timed as the mean of a
-# series of runs, next to the mean of as many "clothoid --version".
+# End-to-end timing of the tool against the write floor, as ratios of
+# alternated pairs: these machines are shared and noisy, so each figure is
+# the median of the ratios of pairs run one right after the other, never a
+# ratio of two medians, and the load average stands beside it.
 #
-# Then the floor: in one alternated run (RUNS rounds of each program in
-# turn) the easy run (A = 100, L 0 to 100, pitch 0.0001) and the hard one
-# (A = 10, L 0 to 63.245, pitch 0.000063245, tangent angles up to 20),
-# each by the tool, by the tool built with CLOTHOID_THREADS=OFF (one
-# thread) and by bench/write_floor.cpp, which only writes as many bytes in
-# pieces of 1 MiB; prints the medians and the ratios to the floor.
+# For the easy run (A = 100, L 0 to 100, pitch 0.0001: 1,000,001 points) and
+# the hard one (A = 10, L 0 to 63.245, pitch 0.000063245, tangent angles up
+# to 20), PAIRS rounds of: the tool, bench/write_floor.cpp (a program that
+# only writes as many bytes to temp.txt in pieces of 1 MiB, replacing the
+# old file as the tool does) and the tool built with CLOTHOID_THREADS=OFF
+# (one thread), the order turned round every other round.  Each run finds
+# the temp.txt of the run before in place, as when the tool is started
+# again and again.  Prints for each run the median wall times, the medians
+# of the ratios tool / floor and one thread / floor with their range, and
+# the median ratio of the CPU (user + sys) of the threads to the one
+# thread's.  Then the 10-point run against "clothoid --version" (process
+# creation), also in pairs, and the peak resident set.
 #
-#   bench/e2e.sh [BUILD_DIR] [RUNS]      (defaults: build-release, 5)
+#   bench/e2e.sh [--stress] [--tool PATH] [--one PATH] [BUILD_DIR] [PAIRS]
 #
-# Needs bash, cmake, ninja, a C++ compiler (c++ or $CXX), GNU time at
-# /usr/bin/time and awk.
+# BUILD_DIR defaults to build-release (the one-thread build goes to
+# BUILD_DIR-one-thread), PAIRS to 21.  --tool and --one time given binaries
+# instead of building (a build of another commit, for a before and after).
+# --stress runs stress-ng --cpu on half the cores during the series.
+#
+# Needs bash 5, cmake, ninja, a C++ compiler (c++ or $CXX), GNU time at
+# /usr/bin/time, awk, and stress-ng for --stress.
 set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
+stress=0
+tool=
+one=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --stress) stress=1; shift ;;
+    --tool) tool=$(realpath "$2"); shift 2 ;;
+    --one) one=$(realpath "$2"); shift 2 ;;
+    *) break ;;
+    esac
+done
 build=${1:-build-release}
-runs=${2:-5}
-series=200
+pairs=${2:-21}
 case $build in /*) ;; *) build=$src/$build ;; esac
 
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF >/dev/null
-cmake --build "$build" --target clothoid >/dev/null
-tool=$build/clothoid
-cmake -S "$src" -B "$build-one-thread" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF \
-    -DCLOTHOID_THREADS=OFF >/dev/null
-cmake --build "$build-one-thread" --target clothoid >/dev/null
-one=$build-one-thread/clothoid
+if [ -z "$tool" ]; then
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF >/dev/null
+    cmake --build "$build" --target clothoid >/dev/null
+    tool=$build/clothoid
+fi
+if [ -z "$one" ]; then
+    cmake -S "$src" -B "$build-one-thread" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=OFF \
+        -DCLOTHOID_THREADS=OFF >/dev/null
+    cmake --build "$build-one-thread" --target clothoid >/dev/null
+    one=$build-one-thread/clothoid
+fi
+mkdir -p "$build"
 ${CXX:-c++} -O2 -std=c++17 -o "$build/write_floor" "$src/bench/write_floor.cpp"
 floor=$build/write_floor
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+stress_pid=
+cleanup() {
+    if [ -n "$stress_pid" ]; then kill "$stress_pid" 2>/dev/null || true; wait "$stress_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 printf 'hp1 1000 2000\nhp2 1000 3000\n' >ref.txt
 
-now() { date +%s%N; }
+load() { cut -d' ' -f1 /proc/loadavg; }
 
-# Wall time in seconds of one run of the command.
+# One run of the command: appends "wall_s cpu_s" (cpu = user + sys of the
+# process and its threads) to the file $1.
+TIMEFORMAT='%3U %3S'
 timed() {
-    local start end
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+    local out=$1 t0 t1 cpu
+    shift
+    t0=$EPOCHREALTIME
+    cpu=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    t1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" -v c="$cpu" 'BEGIN { split(c, u, " "); printf "%.6f %.3f\n", b - a, u[1] + u[2] }' >>"$out"
 }
 
-median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
-
-# Mean wall time in seconds of $series runs of the command.
-mean() {
-    local start end
-    start=$(now)
-    for ((i = 0; i < series; ++i)); do "$@" >/dev/null; done
-    end=$(now)
-    awk -v ns=$((end - start)) -v n=$series 'BEGIN { printf "%.6f", ns / n / 1e9 }'
+# Median of column $2 of file $1, or of the ratios column $2 of $1 over
+# column $4 of $3, line by line (the pairs); "median min max".
+ratios() {
+    paste -d' ' "$1" "$3" | awk -v a="$2" -v b="$(($4 + $(head -n 1 "$1" | wc -w)))" '{ print $a / $b }' | stats
 }
+column() { awk -v a="$2" '{ print $a }' "$1" | stats; }
+stats() { sort -g | awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.4f %.4f %.4f\n", m, t[1], t[NR] }'; }
+first() { cut -d' ' -f1; }
 
-peak() {
-    /usr/bin/time -f %M -o "$work/rss" "$@"
-    cat "$work/rss"
-}
+if [ "$stress" = 1 ]; then
+    half=$(($(nproc) / 2))
+    stress-ng --cpu "$half" --timeout 3600 >/dev/null 2>&1 &
+    stress_pid=$!
+    sleep 2
+    echo "stress-ng --cpu $half running during the series"
+fi
 
-printf '%-10s %10s %10s %14s %9s\n' points best_s median_s points_per_s peak_KiB
-for pitch in 12 0.0001 0.00001; do
-    : >times
-    "$tool" ref.txt 100 0 100 "$pitch" 1
-    if [ "$pitch" = 12 ]; then
-        m=$(mean "$tool" ref.txt 100 0 100 "$pitch" 1)
-        echo "$m" >times
-    else
-        for ((r = 0; r < runs; ++r)); do
-            timed "$tool" ref.txt 100 0 100 "$pitch" 1 >>times
-        done
-    fi
-    rss=$(peak "$tool" ref.txt 100 0 100 "$pitch" 1)
-    awk -v points="$(wc -l <temp.txt)" -v best="$(sort -n times | head -n 1)" -v median="$(median times)" -v rss="$rss" \
-        'BEGIN { printf "%-10d %10.4f %10.4f %14.0f %9d\n", points, best, median, points / median, rss }'
-done
-"$tool" ref.txt 100 0 100 12 1
-echo "start-up, mean of $series runs: 10 points $(mean "$tool" ref.txt 100 0 100 12 1) s," \
-    "clothoid --version $(mean "$tool" --version) s"
-
-# The floor, alternated: tool, one thread, write floor, for each run in turn.
+echo "$(nproc) cores, $pairs alternated rounds (tool, floor, one thread; every other round the other way)"
+printf '%-5s %6s %9s %9s %9s  %-22s %-22s %-18s %6s\n' run load tool_s floor_s one_s 'tool/floor (range)' \
+    'one/floor (range)' 'cpu tool/one' load
 cases=("easy 100 0 100 0.0001" "hard 10 0 63.245 0.000063245")
 for c in "${cases[@]}"; do
     set -- $c
-    "$tool" ref.txt "$2" "$3" "$4" "$5" 1
-    wc -c <temp.txt >"$work/bytes.$1"
-    : >"$work/t.$1.tool"
-    : >"$work/t.$1.one"
-    : >"$work/t.$1.floor"
-done
-for ((r = 0; r < runs; ++r)); do
-    for c in "${cases[@]}"; do
-        set -- $c
-        timed "$tool" ref.txt "$2" "$3" "$4" "$5" 1 >>"$work/t.$1.tool"
-        timed "$one" ref.txt "$2" "$3" "$4" "$5" 1 >>"$work/t.$1.one"
-        timed "$floor" "$(cat "$work/bytes.$1")" >>"$work/t.$1.floor"
+    name=$1
+    shift
+    "$tool" ref.txt "$@" 1
+    bytes=$(wc -c <temp.txt)
+    : >t.tool
+    : >t.floor
+    : >t.one
+    l0=$(load)
+    for ((r = 0; r < pairs; ++r)); do
+        if ((r % 2 == 0)); then
+            timed t.tool "$tool" ref.txt "$@" 1
+            timed t.floor "$floor" "$bytes"
+            timed t.one "$one" ref.txt "$@" 1
+        else
+            timed t.one "$one" ref.txt "$@" 1
+            timed t.floor "$floor" "$bytes"
+            timed t.tool "$tool" ref.txt "$@" 1
+        fi
     done
+    read -r tf tf_lo tf_hi < <(ratios t.tool 1 t.floor 1)
+    read -r of of_lo of_hi < <(ratios t.one 1 t.floor 1)
+    read -r cpu _ _ < <(ratios t.tool 2 t.one 2)
+    printf '%-5s %6s %9.4f %9.4f %9.4f  %-22s %-22s %-18s %6s\n' "$name" "$l0" "$(column t.tool 1 | first)" \
+        "$(column t.floor 1 | first)" "$(column t.one 1 | first)" "$tf ($tf_lo-$tf_hi)" "$of ($of_lo-$of_hi)" \
+        "$cpu ($(column t.tool 2 | first)/$(column t.one 2 | first) s)" "$(load)"
 done
-echo
-echo "against the write floor, medians of $runs alternated runs, $(nproc 2>/dev/null || echo '?') cores:"
-printf '%-5s %10s %12s %10s %8s %12s\n' run tool_s one_thread_s floor_s ratio ratio_1_thr
-for c in "${cases[@]}"; do
-    set -- $c
-    awk -v name="$1" -v t="$(median "$work/t.$1.tool")" -v o="$(median "$work/t.$1.one")" \
-        -v f="$(median "$work/t.$1.floor")" \
-        'BEGIN { printf "%-5s %10.4f %12.4f %10.4f %8.2f %12.2f\n", name, t, o, f, t / f, o / f }'
+
+# The 10-point run against process creation, in pairs.
+: >t.short
+: >t.version
+l0=$(load)
+for ((r = 0; r < 10 * pairs; ++r)); do
+    timed t.short "$tool" ref.txt 100 0 100 12 1
+    timed t.version "$tool" --version
+done
+read -r sv sv_lo sv_hi < <(ratios t.short 1 t.version 1)
+echo "10 points: $(column t.short 1 | first) s, clothoid --version $(column t.version 1 | first) s," \
+    "ratio $sv ($sv_lo-$sv_hi), $((10 * pairs)) pairs, load $l0 to $(load)"
+
+for pitch in 0.0001 0.00001; do
+    /usr/bin/time -f %M -o rss "$tool" ref.txt 100 0 100 "$pitch" 1
+    echo "peak resident set, $(wc -l <temp.txt) points: $(cat rss) KiB"
 done

@@ -286,13 +286,16 @@ std::optional<refusal> write_points(const args& g, const frame& f, const std::st
     // All the memory of the writing, had before temp.txt is emptied (a
     // refusal here throws std::bad_alloc: status 1, run() says so).
     point_writer out;
-    station_loop loop(placing, stations(g.l1, g.l2, g.pch), spread_for((g.l2 - g.l1) / g.pch + 1.0));
+    station_loop loop(placing, stations(g.l1, g.l2, g.pch), spread_for((g.l2 - g.l1) / g.pch + 1.0), out);
     const std::string path = folder.empty() ? "temp.txt" : folder + "/temp.txt";
+    // The first chunks are formatted while the file is opened (and the
+    // system frees the old list's blocks); a refused open stops them.
+    loop.start(start_point(g, f));
     if (!out.open(path.c_str(), waiting_for("temp.txt", err))) {
         return cannot_open("temp.txt", out.error());
     }
     try {
-        const loop_end end = loop.write(out, start_point(g, f));
+        const loop_end end = loop.write();
         if (!out.close()) {
             return refused("cannot write temp.txt: " + out.error(), status_incomplete);
         }

@@ -1,11 +1,12 @@
 #include "driver/stations.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -39,17 +40,11 @@ int stations::next(double* out, int max)
 
 int stations::skip(int max)
 {
-    double l = l_;
+    double l[64];
     int n = 0;
-    while (n < max && !ended_) {
-        ++n;
-        if (l < l2_) {
-            l = l + pch_;
-        } else {
-            ended_ = true;
-        }
+    for (int k = 1; n < max && k > 0; n += k) {
+        k = next(l, std::min(64, max - n));
     }
-    l_ = l;
     return n;
 }
 
@@ -59,406 +54,471 @@ namespace {
 // start of the threads costs more than they save).
 constexpr double threaded_from = 20000;
 
-// More workers than this no longer make the run faster (measured on 15
-// cores: 8, 10, 12 and 14 workers took 30, 28, 28 and 28 ms for the easy
-// run of 1,000,001 points, 38, 32, 31 and 31 ms for the hard one): the
-// writing thread and the kernel's share of the write are then the bound.
+// More workers than this no longer make the run faster: the writing of the
+// file is then the bound, and a busy machine deschedules more of them (see
+// docs/performance.md).
 constexpr int workers_max = 12;
 
 // Stations, and so lines, of one chunk.
 constexpr int chunk_lines = 2000;
 
-// A piece of the run: its stations, and their lines as text up to the first
+// The writer's ring: for the threads, pieces enough that the workers place
+// the next while one is written; alone, the least the writer takes.
+constexpr std::size_t ring_threads = 4;
+constexpr std::size_t ring_alone = 2;
+
+// Chunks of one thread's at a time: one formatted, waiting for its place,
+// while it formats the next.
+constexpr std::size_t slots_per_thread = 2;
+
+// A chunk of stations and, once formatted, its lines up to the first
 // station whose point is not finite.
 struct chunk {
-    explicit chunk(int size) : text(new char[static_cast<std::size_t>(size) * line_max]) {}
+    stations from{0.0, 0.0, 0.0};  // the stations, from their first
+    int count = 0;                 // how many
+    std::size_t len = 0;           // bytes of text
+    int lines = 0;
+    bool lost = false;             // a point is not finite: the text ends here
+    double lost_at = 0.0;          // its station
 
-    // Takes the next stations of st, at most size; false when there are
-    // none.  Only where they start is kept: the worker that claims the
-    // chunk under the lock formats it after, adding the stations up again
-    // from there (the same sums).
-    bool fill(stations& st, int size)
+    // Places and formats the stations into text, lockstep at a time.
+    void format(const placer& placing, char* text)
     {
-        from = st;
-        count = st.skip(size);
-        return count > 0;
-    }
-
-    // Places and formats the stations that fill took.
-    void format(const placer& placing)
-    {
-        stations again = from;
-        format(placing, again, count);
-    }
-
-    // Places and formats the next stations of st, at most size, lockstep at
-    // a time, up to the first whose point is not finite; returns how many
-    // it took.
-    int format(const placer& placing, stations& st, int size)
-    {
+        stations st = from;
         len = 0;
         lines = 0;
         lost = false;
         double l[clothoid::lockstep];
         point p[clothoid::lockstep];
-        int taken = 0;
-        while (taken < size) {
-            const int n = st.next(l, std::min(clothoid::lockstep, size - taken));
-            if (n == 0) {
-                break;
-            }
-            taken += n;
+        for (int taken = 0, n; taken < count; taken += n) {
+            n = st.next(l, std::min(clothoid::lockstep, count - taken));
             placing.at(l, p, n);
             for (int j = 0; j < n; ++j) {
                 if (!std::isfinite(p[j].x) || !std::isfinite(p[j].y)) {
                     lost = true;
                     lost_at = l[j];
-                    return taken;
+                    return;
                 }
-                len += format_line(p[j].y, p[j].x, text.get() + len);
+                len += format_line(p[j].y, p[j].x, text + len);
                 ++lines;
             }
         }
-        return taken;
     }
-
-    // Appends the lines to out and to the count in end; false when the loop
-    // is to stop here.
-    bool write(point_writer& out, loop_end& end) const
-    {
-        out.append(text.get(), len);
-        end.written += lines;
-        if (lost) {
-            end.lost_at = lost_at;
-        }
-        return !lost && !out.failed();
-    }
-
-    stations from{0.0, 0.0, 0.0};
-    int count = 0;
-    std::unique_ptr<char[]> text;
-    std::size_t len = 0;
-    int lines = 0;
-    bool lost = false;
-    double lost_at = 0.0;  // the station whose point is not finite, when lost
 };
 
-loop_end write_on_one_thread(const placer& placing, stations& st, point_writer& out, chunk& c, int size)
-{
-    loop_end end = {0, std::nullopt};
-    while (c.format(placing, st, size) > 0) {
-        if (!c.write(out, end)) {
-            break;
+}  // namespace
+
+// The scheduler of the chunks.  Every thread, the calling one (the writing
+// thread) and each worker, runs the same loop: it copies a chunk of its own
+// whose place in the text is known into the writer's ring, or else takes
+// the next chunk into a free slot of its own and places and formats it
+// there, or else waits.  The writing thread first of all writes each piece
+// of the ring once it is full.  The chunks are taken in order under the
+// lock (the stations are repeated sums, added up in order); a chunk's place
+// is known once every chunk before it is formatted, and it is then copied
+// by the thread that formatted it, so the text leaves that core's cache
+// once, for the writer.  A thread waits only when it has nothing to do and
+// is woken only when it waits, by the event it waits for; no thread spins.
+//
+// The text goes out in order, so one thread that is not running (on a busy
+// machine the system deschedules threads for milliseconds) would hold back
+// all of it.  The writing thread therefore never waits for another thread
+// that is late: it copies the first placed chunk not yet copied when its
+// thread is busy, and formats the first chunk without a place itself when
+// its thread takes three times as long as a chunk takes; the formatting
+// done first counts (both give the same bytes).  So a run on threads is
+// never much slower than on the calling thread alone.
+//
+// The text ends after the first chunk with a point that is not finite (the
+// chunks after it are dropped), or at a failed write.
+class station_loop::scheduler {
+public:
+    scheduler(const placer& placing, stations st, int workers, int chunk_size, point_writer& out)
+        : placing_(placing), chunk_(chunk_size), workers_(static_cast<std::size_t>(workers)),
+          window_(4 * slots_per_thread * (workers_ + 1)), out_(out), next_(st),
+          slots_(slots_per_thread * (workers_ + 1)), entries_(window_), threads_(workers_ + 1)
+    {
+        out.ring(workers > 0 ? ring_threads : ring_alone);
+        for (slot& s : slots_) {
+            s.text.reset(new char[static_cast<std::size_t>(chunk_) * line_max]);
+        }
+        workers_at_work_.reserve(workers_);
+    }
+
+    ~scheduler()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+            wake_all();
+        }
+        for (std::thread& t : workers_at_work_) {
+            t.join();
         }
     }
-    return end;
-}
 
-// The text of the lines from where the threads take over, in a ring of
-// whole pieces of the writer: byte at of the text (counted from there) is
-// at at % size in the ring.  The first byte is at a multiple of the piece
-// in the file, as the writer has written only whole pieces before.
-class text_ring {
-public:
-    explicit text_ring(std::size_t pieces) : size_(pieces * point_writer::piece), buf_(new char[size_]) {}
+    int workers() const { return static_cast<int>(workers_); }
 
-    // Copies len bytes of text to byte at, wrapping round the end.
-    void put(std::uint64_t at, const char* text, std::size_t len)
+    void start(const std::optional<point>& first)
     {
-        const std::size_t i = static_cast<std::size_t>(at % size_);
-        const std::size_t n = std::min(len, size_ - i);
-        std::memcpy(buf_.get() + i, text, n);
-        std::memcpy(buf_.get(), text + n, len - n);
-    }
-
-    // The bytes from at to the end of the ring (from a multiple of the
-    // piece: that piece).
-    const char* from(std::uint64_t at) const { return buf_.get() + at % size_; }
-
-    char* start() { return buf_.get(); }
-
-    std::size_t size() const { return size_; }
-
-private:
-    std::size_t size_;
-    std::unique_ptr<char[]> buf_;
-};
-
-// The workers take the chunks in turn: each adds up the stations of the
-// next chunk (under the lock, so that they stay the repeated sums in
-// order), places and formats them into one of its own two slots, and,
-// once every chunk before has its length and so this one its place in
-// the text, copies the lines there itself: the memory a worker writes and
-// reads stays in its core's cache, and the text crosses to the writing
-// thread's core once.  The calling thread only writes whole pieces of the
-// ring as they fill.  Memory is bounded by the slots, free again once
-// copied, and the ring, whose bytes are copied only once written.  The
-// first chunk with a point that is not finite ends the text after its
-// lines; a failed write ends the loop.  A thread waits only when it must
-// and is woken only when it waits.  All the memory is had at construction,
-// before the point list is opened.
-class threaded_loop {
-public:
-    threaded_loop(const placer& placing, stations& st, int workers, int chunk_size)
-        : placing_(placing), st_(st), chunk_(chunk_size), workers_(static_cast<std::size_t>(workers)),
-          slots_(2 * workers_), window_(4 * slots_), steps_(slots_, step::free), num_(slots_), at_(slots_),
-          line_(window_), ends_(window_), copied_chunk_(window_, false), hands_(new hand[workers_])
-    {
-        ring_.reserve(slots_);
-        for (std::size_t i = 0; i < slots_; ++i) {
-            ring_.emplace_back(chunk_);
+        started_ = true;
+        if (first) {
+            char line[line_max];
+            const std::size_t len = format_line(first->y, first->x, line);
+            out_.place(0, line, len);
+            placed_end_ = copied_end_ = len;
+            end_.written = 1;
         }
-        threads_.reserve(workers_);
-    }
-
-    // The loop's end; none when not one worker could be started, the
-    // writer's buffered lines then given back to it.
-    std::optional<loop_end> run(point_writer& out)
-    {
-        out_ = &out;
-        // The lines before the first station, if any, start the text.
-        placed_end_ = copied_end_ = out.take(text_.start());
         for (std::size_t k = 0; k < workers_; ++k) {
             // A system short of threads or of memory for their stacks (a
             // limit on processes or on the address space) refuses one: the
-            // workers started do the work, the slots of the others stay free.
+            // threads started do the work, the slots of the others stay free.
             try {
-                threads_.emplace_back(&threaded_loop::work, this, k);
+                workers_at_work_.emplace_back(&scheduler::work, this, k);
             } catch (const std::system_error&) {
                 break;
             } catch (const std::bad_alloc&) {
                 break;
             }
         }
-        if (threads_.empty()) {
-            out.append(text_.start(), static_cast<std::size_t>(copied_end_));
-            return std::nullopt;
+    }
+
+    loop_end write()
+    {
+        if (!started_) {
+            start(std::nullopt);
         }
-        write();
-        for (std::thread& t : threads_) {
+        work(workers_);
+        for (std::thread& t : workers_at_work_) {
             t.join();
         }
+        workers_at_work_.clear();
         return end_;
     }
 
-    // A chunk for the calling thread alone, once run() has found no worker
-    // (every slot is free then).
-    chunk& spare() { return ring_[0]; }
-
 private:
-    // A slot is free, being formatted, formatted (its place not yet known)
-    // or placed (to be copied to at_[i]).
-    enum class step { free, formatting, formatted, placed };
+    using clock = std::chrono::steady_clock;
 
-    struct hand {
+    // What a slot holds: nothing, a chunk being formatted, one formatted
+    // whose place is not yet known, one placed (to be copied to at), one
+    // being copied.
+    enum class step { free, formatting, formatted, placed, copying };
+
+    struct slot {
+        // Fixed after construction; its bytes owned, unlocked, by the one
+        // thread that formats into it while the slot is formatting (the
+        // thread whose slot it is) or copies from it while it is copying.
+        std::unique_ptr<char[]> text;
+        // Guarded by mu_, but for the results in c, which the formatting
+        // thread fills unlocked while the slot is formatting:
+        step state = step::free;
+        std::size_t n = 0;             // the chunk's number
+        clock::time_point taken;       // when it was taken
+        bool dropped = false;          // formatted by the writing thread too, which was first
+        std::uint64_t at = 0;          // where its text goes, once placed
+        chunk c;
+    };
+
+    // Chunk n, from its taking until it and all before it are copied.
+    // Guarded by mu_.
+    struct entry {
+        std::size_t slot = 0;     // where it is
+        bool copied = false;
+        std::uint64_t end = 0;    // once copied: where its text ends
+    };
+
+    // What each thread waits with.  Guarded by mu_.
+    struct waiter {
         std::condition_variable wake;
         bool waits = false;
+        bool for_room = false;    // for room in the ring (a piece written)
     };
 
     static constexpr std::uint64_t piece = point_writer::piece;
 
+    // The slots of thread k: k * slots_per_thread and on.
+    std::size_t own(std::size_t k, std::size_t j) const { return k * slots_per_thread + j; }
+
+    // The text is complete: every chunk placed is copied, and nothing more
+    // is to be placed.
     bool text_ended() const
     {
-        return stop_ || (copied_ == placed_ && (last_ || (no_more_ && placed_ == claimed_)));
-    }
-
-    void wake_writer()
-    {
-        if (write_waits_ && (copied_end_ - written_end_ >= piece || text_ended())) {
-            to_write_.notify_one();
-        }
+        return stop_ || (copied_ == placed_ && (lost_ || (no_more_ && placed_ == claimed_)));
     }
 
     void wake(std::size_t k)
     {
-        if (hands_[k].waits) {
-            hands_[k].wake.notify_one();
+        if (threads_[k].waits) {
+            threads_[k].wake.notify_one();
         }
     }
 
     void wake_all()
     {
-        for (std::size_t k = 0; k < workers_; ++k) {
+        for (std::size_t k = 0; k <= workers_; ++k) {
             wake(k);
         }
     }
 
-    // Worker k, on slots 2k and 2k + 1: copies its older placed chunk when
-    // the ring has room for it, or else takes the next chunk into a free
-    // slot, or else waits; done once the text ends and none of its chunks
-    // is still to be copied.
-    void work(std::size_t k)
+    // The writing thread has work: a full piece, or the end.
+    void wake_writer()
     {
-        const std::size_t own[2] = {2 * k, 2 * k + 1};
-        std::unique_lock<std::mutex> lock(m_);
-        while (!stop_) {
-            std::size_t i = slots_;
-            for (const std::size_t j : own) {
-                if (steps_[j] == step::placed && (i == slots_ || num_[j] < num_[i])) {
-                    i = j;
-                }
-            }
-            if (i < slots_ && at_[i] + ring_[i].len - written_end_ <= text_.size()) {
-                lock.unlock();
-                text_.put(at_[i], ring_[i].text.get(), ring_[i].len);
-                lock.lock();
-                copied_in(i);
-                continue;
-            }
-            const std::size_t f = steps_[own[0]] == step::free ? own[0] : own[1];
-            if (!no_more_ && !last_ && steps_[f] == step::free && claimed_ - copied_ < window_) {
-                claim_and_format(f, lock);
-                continue;
-            }
-            if ((no_more_ || last_) && steps_[own[0]] == step::free && steps_[own[1]] == step::free) {
-                return;
-            }
-            const bool for_room = i < slots_;
-            room_waits_ += for_room ? 1 : 0;
-            hands_[k].waits = true;
-            hands_[k].wake.wait(lock);
-            hands_[k].waits = false;
-            room_waits_ -= for_room ? 1 : 0;
+        if (copied_end_ - written_end_ >= piece || text_ended()) {
+            wake(workers_);
         }
     }
 
-    // Takes the next chunk into slot f and formats it, the lock released
-    // meanwhile.
-    void claim_and_format(std::size_t f, std::unique_lock<std::mutex>& lock)
+    // The loop of thread k (workers_: the writing thread).
+    void work(std::size_t k)
     {
-        if (!ring_[f].fill(st_, chunk_)) {
+        const bool writes = k == workers_;
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
+            if (stop_) {
+                return;
+            }
+            // A placed chunk of its own that fits in the ring: the oldest.
+            std::size_t i = slots_.size();
+            for (std::size_t j = 0; j < slots_per_thread; ++j) {
+                const std::size_t s = own(k, j);
+                if (slots_[s].state == step::placed && (i == slots_.size() || slots_[s].n < slots_[i].n)) {
+                    i = s;
+                }
+            }
+            const bool fits = i < slots_.size() && slots_[i].at + slots_[i].c.len - written_end_ <= out_.room();
+            if (fits) {
+                copy(i, lock);
+                continue;
+            }
+            if (writes && copied_end_ - written_end_ >= piece) {
+                write_pieces(lock);
+                continue;
+            }
+            // The first chunk not yet copied holds back the pieces: when its
+            // thread is busy with its next chunk, the writing thread copies
+            // it (the text then crosses to its core as it would for the
+            // write).
+            if (writes && copied_ < placed_) {
+                const std::size_t h = entries_[copied_ % window_].slot;
+                if (slots_[h].state == step::placed) {
+                    copy(h, lock);
+                    continue;
+                }
+            }
+            if (writes && text_ended()) {
+                finish(lock);
+                return;
+            }
+            std::size_t f = slots_.size();
+            for (std::size_t j = 0; j < slots_per_thread && f == slots_.size(); ++j) {
+                if (slots_[own(k, j)].state == step::free) {
+                    f = own(k, j);
+                }
+            }
+            // The first chunk without its place holds back the text: when
+            // its thread is late with it (descheduled on a busy machine), the
+            // writing thread formats it too, and the first copy done counts.
+            clock::time_point late = clock::time_point::max();
+            if (writes && placed_ < claimed_ && f < slots_.size() && !lost_) {
+                const std::size_t h = entries_[placed_ % window_].slot;
+                if (slots_[h].state == step::formatting && !slots_[h].dropped) {
+                    late = slots_[h].taken + 3 * typical_;
+                    if (clock::now() >= late) {
+                        twin(h, f, lock);
+                        continue;
+                    }
+                }
+            }
+            const bool more = !no_more_ && !lost_;
+            if (more && f < slots_.size() && claimed_ - copied_ < window_) {
+                take_and_format(f, lock);
+                continue;
+            }
+            if (!writes && !more && std::all_of(&slots_[own(k, 0)], &slots_[own(k, 0)] + slots_per_thread,
+                                                [](const slot& s) { return s.state == step::free; })) {
+                return;  // nothing of its own left, and nothing more to take
+            }
+            waiter& w = threads_[k];
+            w.waits = true;
+            w.for_room = i < slots_.size();
+            if (late != clock::time_point::max()) {
+                w.wake.wait_until(lock, late);
+            } else {
+                w.wake.wait(lock);
+            }
+            w.waits = false;
+            w.for_room = false;
+        }
+    }
+
+    // Takes the next chunk into slot f and formats it, the lock let go
+    // meanwhile.
+    void take_and_format(std::size_t f, std::unique_lock<std::mutex>& lock)
+    {
+        slot& s = slots_[f];
+        s.c.from = next_;
+        s.c.count = next_.skip(chunk_);
+        if (s.c.count == 0) {
             no_more_ = true;
             wake_all();
-            wake_writer();
             return;
         }
-        steps_[f] = step::formatting;
-        num_[f] = claimed_;
-        line_[claimed_ % window_] = f;
+        s.state = step::formatting;
+        s.n = claimed_;
+        s.taken = clock::now();
+        entries_[claimed_ % window_] = {f, false, 0};
         ++claimed_;
         lock.unlock();
-        ring_[f].format(placing_);
+        s.c.format(placing_, s.text.get());
         lock.lock();
-        steps_[f] = last_ ? step::free : step::formatted;
+        typical_ = clock::now() - s.taken;
+        // A chunk that the writing thread formatted meanwhile too, or one
+        // after a lost point, is dropped.
+        s.state = lost_ || s.dropped ? step::free : step::formatted;
+        s.dropped = false;
         place_in_line();
     }
 
-    // Gives the chunks that are formatted and next in line their places.
-    void place_in_line()
+    // The writing thread: formats the chunk of slot h, which another thread
+    // is late with, into its own slot f; the first of the two done counts.
+    void twin(std::size_t h, std::size_t f, std::unique_lock<std::mutex>& lock)
     {
-        while (!last_ && placed_ < claimed_ && steps_[line_[placed_ % window_]] == step::formatted) {
-            const std::size_t i = line_[placed_ % window_];
-            const chunk& c = ring_[i];
-            at_[i] = placed_end_;
-            placed_end_ += c.len;
-            steps_[i] = step::placed;
-            end_.written += c.lines;
-            ++placed_;
-            if (c.lost) {
-                end_.lost_at = c.lost_at;
-                last_ = true;
-                // The chunks after it are never copied.
-                for (std::size_t j = 0; j < slots_; ++j) {
-                    if (steps_[j] == step::formatted) {
-                        steps_[j] = step::free;
-                    }
-                }
-                wake_all();
-                wake_writer();
-            }
-            wake(i / 2);
+        slot& t = slots_[f];
+        const std::size_t n = slots_[h].n;
+        t.c.from = slots_[h].c.from;
+        t.c.count = slots_[h].c.count;
+        t.n = n;
+        t.state = step::formatting;
+        t.taken = clock::now();
+        lock.unlock();
+        t.c.format(placing_, t.text.get());
+        lock.lock();
+        if (slots_[h].state == step::formatting && slots_[h].n == n && !lost_) {
+            slots_[h].dropped = true;
+            entries_[n % window_].slot = f;
+            t.state = step::formatted;
+            place_in_line();
+        } else {
+            t.state = step::free;
         }
     }
 
-    // Chunk i has been copied: the copied text runs on to the first chunk
-    // not yet copied.
-    void copied_in(std::size_t i)
+    // Gives the chunks that are formatted and next in line their places,
+    // waking each one's thread.
+    void place_in_line()
     {
-        steps_[i] = step::free;
-        copied_chunk_[num_[i] % window_] = true;
-        ends_[num_[i] % window_] = at_[i] + ring_[i].len;
-        const bool held = claimed_ - copied_ >= window_;
-        while (copied_ < placed_ && copied_chunk_[copied_ % window_]) {
-            copied_chunk_[copied_ % window_] = false;
-            copied_end_ = ends_[copied_ % window_];
+        while (!lost_ && placed_ < claimed_ && slots_[entries_[placed_ % window_].slot].state == step::formatted) {
+            const std::size_t i = entries_[placed_ % window_].slot;
+            slot& s = slots_[i];
+            s.at = placed_end_;
+            s.state = step::placed;
+            placed_end_ += s.c.len;
+            end_.written += s.c.lines;
+            ++placed_;
+            wake(i / slots_per_thread);
+            if (s.c.lost) {
+                end_.lost_at = s.c.lost_at;
+                lost_ = true;
+                // The chunks after it are dropped.
+                for (slot& t : slots_) {
+                    if (t.state == step::formatted) {
+                        t.state = step::free;
+                    }
+                }
+                wake_all();
+            }
+        }
+    }
+
+    // Copies the text of slot i to its place in the ring, the lock let go
+    // meanwhile; the copied text then runs on to the first chunk not yet
+    // copied.
+    void copy(std::size_t i, std::unique_lock<std::mutex>& lock)
+    {
+        slot& s = slots_[i];
+        s.state = step::copying;
+        lock.unlock();
+        out_.place(s.at, s.text.get(), s.c.len);
+        lock.lock();
+        s.state = step::free;
+        wake(i / slots_per_thread);  // when another copied it, its thread may wait for the slot
+        entry& e = entries_[s.n % window_];
+        e.copied = true;
+        e.end = s.at + s.c.len;
+        const bool window_was_full = claimed_ - copied_ >= window_;
+        while (copied_ < placed_ && entries_[copied_ % window_].copied) {
+            copied_end_ = entries_[copied_ % window_].end;
             ++copied_;
         }
-        if (held) {
-            wake_all();  // claims wait for the copied chunks
+        if (window_was_full) {
+            wake_all();  // the threads that could take no chunk
         }
         wake_writer();
     }
 
-    // The calling thread: each piece of the ring once it is full, then the
-    // rest of the text; or up to the first failed write.
-    void write()
+    // The writing thread: the full pieces, the lock let go meanwhile.
+    void write_pieces(std::unique_lock<std::mutex>& lock)
     {
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            write_waits_ = true;
-            to_write_.wait(lock, [&] { return copied_end_ - written_end_ >= piece || text_ended(); });
-            write_waits_ = false;
-            if (copied_end_ - written_end_ < piece) {
-                break;  // the end of the text: the rest is less than a piece
-            }
-            const char* p = text_.from(written_end_);
-            lock.unlock();
-            out_->put(p, piece);
-            lock.lock();
-            written_end_ += piece;
-            if (out_->failed()) {
-                break;
-            }
-            if (room_waits_ > 0) {
-                wake_all();
+        const std::uint64_t end = copied_end_;
+        lock.unlock();
+        out_.write_full(end);
+        lock.lock();
+        written_end_ = out_.written();
+        if (out_.failed()) {
+            stop_ = true;
+            wake_all();
+            return;
+        }
+        for (std::size_t k = 0; k < workers_; ++k) {
+            if (threads_[k].for_room) {
+                wake(k);
             }
         }
-        if (!out_->failed()) {
-            // The rest, in the ring's last piece or across its end.
-            const std::size_t n = static_cast<std::size_t>(copied_end_ - written_end_);
-            const std::size_t i = static_cast<std::size_t>(written_end_ % text_.size());
-            const std::size_t first = std::min(n, text_.size() - i);
-            out_->put(text_.from(written_end_), first);
-            out_->put(text_.from(0), n - first);
-        }
+    }
+
+    // The writing thread, at the end of the text: the rest, then the loop
+    // is over.
+    void finish(std::unique_lock<std::mutex>& lock)
+    {
+        const std::uint64_t end = copied_end_;
+        lock.unlock();
+        out_.finish(end);
+        lock.lock();
+        written_end_ = out_.written();
         stop_ = true;
         wake_all();
     }
 
+    // Fixed after construction.
     const placer& placing_;
-    stations& st_;
-    point_writer* out_ = nullptr;  // set by run(), before the threads start
-    const int chunk_;
-    const std::size_t workers_;
-    const std::size_t slots_;   // worker k has slots 2k and 2k + 1
-    const std::size_t window_;  // most chunks claimed and not yet copied with all before them
-    std::vector<chunk> ring_;
-    text_ring text_{3};
-    std::vector<step> steps_;
-    std::vector<std::size_t> num_;        // the chunk in slot i
-    std::vector<std::uint64_t> at_;       // where its text goes
-    std::vector<std::size_t> line_;       // chunk n is in slot line_[n % window_]
-    std::vector<std::uint64_t> ends_;     // chunk n, copied, ends the text at ends_[n % window_]
-    std::vector<bool> copied_chunk_;      // chunk n has been copied
-    std::unique_ptr<hand[]> hands_;
-    std::vector<std::thread> threads_;    // the calling thread's: started and joined by run()
-    std::mutex m_;
-    std::condition_variable to_write_;    // a full piece, or the end of the text
-    std::size_t claimed_ = 0;             // chunks taken by a worker
-    std::size_t placed_ = 0;              // chunks whose place in the text is known
-    std::size_t copied_ = 0;              // chunks copied, all before them too
-    std::uint64_t placed_end_ = 0;        // the text so far, placed
-    std::uint64_t copied_end_ = 0;        // the text so far, copied
-    std::uint64_t written_end_ = 0;       // the text so far, written
-    bool no_more_ = false;                // the stations are all claimed
-    bool last_ = false;                   // a chunk with a lost point is placed: the text ends there
-    bool stop_ = false;                   // the loop is over (the text written, or a write failed)
-    int room_waits_ = 0;                  // workers waiting for room in the ring
-    bool write_waits_ = false;
-    loop_end end_ = {0, std::nullopt};
-};
+    const int chunk_;             // stations of a chunk
+    const std::size_t workers_;   // thread workers_ is the writing thread
+    const std::size_t window_;    // most chunks taken and not yet copied with all before them
+    point_writer& out_;           // place() by any thread; the rest by the writing thread
 
-}  // namespace
+    // Guarded by mu_.
+    std::mutex mu_;
+    stations next_;               // the stations not yet taken
+    std::vector<slot> slots_;     // thread k's are own(k, 0) and on
+    std::vector<entry> entries_;  // chunk n at n % window_
+    std::vector<waiter> threads_; // thread k's at k
+    std::size_t claimed_ = 0;     // chunks taken
+    std::size_t placed_ = 0;      // chunks whose place in the text is known
+    std::size_t copied_ = 0;      // chunks copied, and all before them
+    std::uint64_t placed_end_ = 0;   // the text so far, placed
+    std::uint64_t copied_end_ = 0;   // the text so far, copied
+    std::uint64_t written_end_ = 0;  // the text so far, written
+    bool no_more_ = false;        // every station taken
+    bool lost_ = false;           // a chunk with a lost point is placed: the text ends with it
+    bool stop_ = false;           // the loop is over: the text written, a write failed, or never to be written
+    loop_end end_ = {0, std::nullopt};
+    clock::duration typical_ = std::chrono::milliseconds(1);  // how long the last chunk took to format
+
+    // Owned by the calling thread: started by start(), joined by write() or
+    // the destructor.
+    std::vector<std::thread> workers_at_work_;
+    bool started_ = false;
+};
 
 spread spread_for(double n)
 {
@@ -474,58 +534,38 @@ spread spread_for(double n)
     return {std::clamp(cores - 1, 0, workers_max), chunk_lines};
 }
 
-// The memory of one spread: the threads' slots and ring, or the calling
-// thread's one chunk.
-struct station_loop::parts {
-    parts(const placer& p, stations s, int chunk_size) : placing(p), st(s), size(chunk_size) {}
-
-    const placer& placing;
-    stations st;
-    const int size;  // stations of a chunk
-    std::unique_ptr<threaded_loop> threads;
-    std::unique_ptr<chunk> one;
-};
-
-station_loop::station_loop(const placer& placing, stations st, spread how)
-    : parts_(new parts(placing, st, how.chunk))
+station_loop::station_loop(const placer& placing, stations st, spread how, point_writer& out)
 {
     // Where the system refuses the memory for the workers, half as many
-    // (each needs two chunks; the ring is the same for any number), and at
-    // last the calling thread alone; std::bad_alloc when not even its
-    // chunk is had.
-    for (int w = how.workers; w > 0; w /= 2) {
+    // (each needs its slots), and at last the calling thread alone;
+    // std::bad_alloc when not even that is had.
+    for (int w = how.workers;; w /= 2) {
         try {
-            parts_->threads = std::make_unique<threaded_loop>(placing, parts_->st, w, how.chunk);
-            workers_ = w;
+            s_ = std::make_unique<scheduler>(placing, st, w, how.chunk, out);
             return;
         } catch (const std::bad_alloc&) {
+            if (w == 0) {
+                throw;
+            }
         }
     }
-    parts_->one = std::make_unique<chunk>(how.chunk);
 }
 
 station_loop::~station_loop() = default;
 
-loop_end station_loop::write(point_writer& out, const std::optional<point>& start)
+void station_loop::start(const std::optional<point>& first)
 {
-    if (start) {
-        out.write(start->y, start->x);
-    }
-    loop_end end = write_loop(out);
-    end.written += start ? 1 : 0;
-    return end;
+    s_->start(first);
 }
 
-loop_end station_loop::write_loop(point_writer& out)
+loop_end station_loop::write()
 {
-    parts& p = *parts_;
-    if (p.threads) {
-        if (const std::optional<loop_end> end = p.threads->run(out)) {
-            return *end;
-        }
-        return write_on_one_thread(p.placing, p.st, out, p.threads->spare(), p.size);
-    }
-    return write_on_one_thread(p.placing, p.st, out, *p.one, p.size);
+    return s_->write();
+}
+
+int station_loop::workers() const
+{
+    return s_->workers();
 }
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 // The station loop: the stations of a run in order, their points placed,
-// formatted and written, on one thread or, for long runs, on several.
+// formatted and written, on the calling thread alone or, for long runs,
+// with worker threads beside it.
 #ifndef CLOTHOID_DRIVER_STATIONS_H
 #define CLOTHOID_DRIVER_STATIONS_H
 
@@ -40,7 +41,8 @@ struct loop_end {
 };
 
 // How the loop is spread: worker threads that place and format chunks of
-// stations (0: all on the calling thread), and the stations of a chunk.
+// stations beside the calling thread (0: the calling thread alone), and
+// the stations of a chunk.
 struct spread {
     int workers;
     int chunk;
@@ -50,37 +52,41 @@ struct spread {
 // starting one costs more than it saves.
 spread spread_for(double n);
 
-// The loop over the stations of a run, with all the memory it needs had at
-// construction, before the point list is opened: a run that cannot have it
-// leaves temp.txt as it was.
+// The loop over the stations of a run into a point writer, with all the
+// memory it needs (the writer's ring too) had at construction, before the
+// point list is opened: a run that cannot have it leaves temp.txt as it
+// was.
 class station_loop {
 public:
     // The memory for the spread how or, where the system refuses it, for
     // fewer workers, down to the calling thread alone; throws
     // std::bad_alloc when not even that is had.
-    station_loop(const placer& placing, stations st, spread how);
+    station_loop(const placer& placing, stations st, spread how, point_writer& out);
+    // Stops the workers (after the chunk each is formatting) and waits for
+    // them: a loop started and never written leaves the file untouched.
     ~station_loop();
     station_loop(const station_loop&) = delete;
     station_loop& operator=(const station_loop&) = delete;
 
-    // Writes the line of start, when given (the clothoid's start point,
-    // before the first station), then the line of each station in order,
-    // and stops at the first station whose point is not finite, or after
-    // the chunk in which a write failed.  Gives the same lines for every
-    // spread.  Once only.
-    loop_end write(point_writer& out, const std::optional<point>& start = std::nullopt);
+    // Starts the work with the line of first, when given (the clothoid's
+    // start point, before the first station): the workers place and format
+    // the first chunks into memory while the file is still being opened.
+    // Once only, before write().
+    void start(const std::optional<point>& first = std::nullopt);
+
+    // With the writer open: writes the lines (starting the work first when
+    // start() has not), up to the first station whose point is not finite,
+    // or up to the piece whose write failed; the rest of the text is then
+    // written too.  Gives the same lines for every spread.  Once only.
+    loop_end write();
 
     // The workers it has the memory for (0: the calling thread alone); a
     // thread the system refuses when they start leaves fewer.
-    int workers() const { return workers_; }
+    int workers() const;
 
 private:
-    // The stations' lines alone.
-    loop_end write_loop(point_writer& out);
-
-    struct parts;
-    std::unique_ptr<parts> parts_;
-    int workers_ = 0;
+    class scheduler;
+    std::unique_ptr<scheduler> s_;
 };
 
 }  // namespace driver

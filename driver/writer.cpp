@@ -1,5 +1,6 @@
 #include "driver/writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,13 +23,20 @@ std::size_t format_line(double y, double x, char* out)
     return static_cast<std::size_t>(p - out);
 }
 
-point_writer::point_writer() : buf_(new char[piece + line_max]) {}
-
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {
         io::close_file(fp_);
     }
+}
+
+void point_writer::ring(std::size_t pieces)
+{
+    const std::size_t n = std::max<std::size_t>(pieces, 2) * piece;
+    buf_.reset();  // a ring had before goes first: the system may have room for one only
+    size_ = 0;
+    buf_.reset(new char[n]);
+    size_ = n;
 }
 
 bool point_writer::open(const char* path, const io::wait_note& note)
@@ -39,39 +47,34 @@ bool point_writer::open(const char* path, const io::wait_note& note)
         error_ = f.why;
         return false;
     }
-    // The lines are gathered in buf_ and written in whole pieces.
+    // The pieces are gathered in the ring and written whole.
     std::setvbuf(fp_, nullptr, _IONBF, 0);
     return true;
 }
 
-void point_writer::write(double y, double x)
+void point_writer::place(std::uint64_t at, const char* text, std::size_t len) const
 {
-    len_ += format_line(y, x, buf_.get() + len_);
-    if (len_ >= piece) {
-        flush(piece);
+    // The ring is a whole number of pieces, so a piece never crosses its
+    // end; a text may, and goes on at its start.
+    const std::size_t i = static_cast<std::size_t>(at % size_);
+    const std::size_t n = std::min(len, size_ - i);
+    std::memcpy(buf_.get() + i, text, n);
+    std::memcpy(buf_.get(), text + n, len - n);
+}
+
+void point_writer::write_full(std::uint64_t end)
+{
+    while (end - written_ >= piece && !failed()) {
+        put(piece);
     }
 }
 
-void point_writer::append(const char* text, std::size_t len)
+void point_writer::finish(std::uint64_t end)
 {
-    while (len > 0) {
-        const std::size_t n = len < piece - len_ ? len : piece - len_;
-        std::memcpy(buf_.get() + len_, text, n);
-        len_ += n;
-        text += n;
-        len -= n;
-        if (len_ == piece) {
-            flush(piece);
-        }
+    write_full(end);
+    if (end > written_ && !failed()) {
+        put(static_cast<std::size_t>(end - written_));
     }
-}
-
-std::size_t point_writer::take(char* out)
-{
-    const std::size_t n = len_;
-    std::memcpy(out, buf_.get(), n);
-    len_ = 0;
-    return n;
 }
 
 namespace {
@@ -84,29 +87,17 @@ std::string why(const char* otherwise)
 
 }  // namespace
 
-// Writes len bytes of text unless a write has failed before.
-void point_writer::put(const char* text, std::size_t len)
+void point_writer::put(std::size_t len)
 {
-    if (len > 0 && error_.empty()) {
-        errno = 0;
-        if (std::fwrite(text, 1, len, fp_) != len) {
-            error_ = why("write error");
-        }
+    errno = 0;
+    if (std::fwrite(buf_.get() + written_ % size_, 1, len, fp_) != len) {
+        error_ = why("write error");
     }
-}
-
-// Writes the first len bytes of the buffer and moves what follows them to
-// its start.
-void point_writer::flush(std::size_t len)
-{
-    put(buf_.get(), len);
-    std::memmove(buf_.get(), buf_.get() + len, len_ - len);
-    len_ -= len;
+    written_ += len;
 }
 
 bool point_writer::close()
 {
-    flush(len_);
     if (error_.empty()) {
         errno = 0;
         if (std::fflush(fp_) != 0) {

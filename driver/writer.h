@@ -5,6 +5,7 @@
 #define CLOTHOID_DRIVER_WRITER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,33 +22,54 @@ inline constexpr std::size_t line_max = 3 + io::format_max + 1 + io::format_max 
 // and returns its length.
 std::size_t format_line(double y, double x, char* out);
 
+// The one owner of the file's bytes: a sink of pieces.  Text is placed at
+// its offset in the file (by any thread, each into bytes of its own) into a
+// ring of whole pieces; the writing thread writes each piece once all its
+// bytes are placed, and at the end the rest.
+//
+// Who may call what: ring() before anything else; place() from any thread,
+// for bytes that no other call touches at the same time and that lie in the
+// ring (from written() to written() + room()); every other member from one
+// thread at a time, the writing thread, which hands written() to the
+// placing threads under a lock of its own.
 class point_writer {
 public:
-    point_writer();
+    point_writer() = default;
     point_writer(const point_writer&) = delete;
     point_writer& operator=(const point_writer&) = delete;
     ~point_writer();
+
+    // Has the memory of a ring of pieces (at least two, so that a piece's
+    // last line can be placed in the next one while it is not yet written);
+    // throws std::bad_alloc when it is refused.  Before open(): the text may
+    // be placed before the file is emptied.
+    void ring(std::size_t pieces);
 
     // Creates or empties the file, once no other run or program holds it
     // (see io::open_locked, which gives note); false when it cannot be opened,
     // error() then telling why.
     bool open(const char* path, const io::wait_note& note = {});
 
-    // Appends the line of one point (y first, as in the file).
-    void write(double y, double x);
+    // Copies len bytes of text to offset at of the file, into the ring.
+    void place(std::uint64_t at, const char* text, std::size_t len) const;
 
-    // Appends lines already formatted by format_line.
-    void append(const char* text, std::size_t len);
+    // The bytes the ring holds.
+    std::size_t room() const { return size_; }
 
-    // For a caller that gathers the pieces itself: take() moves the bytes
-    // appended but not yet written (fewer than a piece) to out and returns
-    // how many; put() then writes len bytes straight from text, with nothing
-    // buffered: pieces of exactly piece bytes, only the last one shorter.
-    std::size_t take(char* out);
-    void put(const char* text, std::size_t len);
+    // The bytes written so far: always a whole number of pieces until
+    // finish().
+    std::uint64_t written() const { return written_; }
 
-    // Writes out what is buffered and closes the file.  False when any write
-    // or the close failed; error() then tells why.
+    // The bytes below end are all placed: writes the whole pieces among them
+    // not yet written.
+    void write_full(std::uint64_t end);
+
+    // The bytes below end are all placed, and nothing more will be: writes
+    // them all, the last piece shorter.
+    void finish(std::uint64_t end);
+
+    // Closes the file.  False when any write or the close failed; error()
+    // then tells why.
     bool close();
 
     const std::string& error() const { return error_; }
@@ -57,17 +79,19 @@ public:
 
     // The file is written in pieces of exactly piece bytes, each starting at
     // a multiple of the piece in the file, so that the kernel copies whole
-    // pages; only the last piece is shorter.  A line that crosses the end of
-    // a piece is finished in the slack behind it.
+    // pages; only the last piece is shorter.
     static constexpr std::size_t piece = std::size_t{1} << 20;
 
 private:
-    void flush(std::size_t len);
+    // Writes the len bytes from offset written_, in the ring's one run of
+    // memory (they do not cross its end).
+    void put(std::size_t len);
 
     std::FILE* fp_ = nullptr;
-    std::size_t len_ = 0;
     std::string error_;
-    std::unique_ptr<char[]> buf_;  // piece + line_max bytes
+    std::unique_ptr<char[]> buf_;  // the ring: byte at of the file is at at % size_
+    std::size_t size_ = 0;         // a whole number of pieces
+    std::uint64_t written_ = 0;
 };
 
 }  // namespace driver

@@ -3,6 +3,7 @@
 // written in order.  The bytes and the outcome must be the same.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,7 @@ protected:
     {
         driver::point_writer out;
         EXPECT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
+        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out).write();
         EXPECT_TRUE(out.close()) << out.error();
         *text = written();
         return end;
@@ -168,12 +169,11 @@ TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
     }
 }
 
-// Over 4 MiB of lines on threads, after a line written before the loop (the
-// start point of a run from L1 other than 0): the threads take over the
-// writer's buffered line, and the chunks' lines go round the text ring of
-// three pieces, chunks crossing its end.  A chunk put at the wrong place in
-// the ring, or a piece written before it is full, shows as other bytes.
-TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
+// Over 4 MiB of lines on threads, after the line of the start point (a run
+// from L1 other than 0): the chunks' lines go round the writer's ring of
+// pieces, chunks crossing its end.  A chunk put at the wrong place in the
+// ring, or a piece written before it is full, shows as other bytes.
+TEST_F(station_loop, lines_round_the_ring_after_the_start_line)
 {
     const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
     const span s = {0.5, 100.0, 99.5 / 150000.0};
@@ -182,8 +182,9 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
     for (const spread how : {spread{1, 2000}, spread{3, 777}, spread{8, 2000}, spread{5, 1}}) {
         driver::point_writer out;
         ASSERT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how)
-                                 .write(out, driver::point{1.25, -3.5});
+        driver::station_loop loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out);
+        loop.start(driver::point{1.25, -3.5});
+        const loop_end end = loop.write();
         ASSERT_TRUE(out.close()) << out.error();
         const std::string got = written();
         char first[driver::line_max];
@@ -191,6 +192,37 @@ TEST_F(station_loop, lines_round_the_ring_after_a_buffered_line)
         EXPECT_EQ(end.written, want.end.written + 1) << where(how);  // the start line counts
         EXPECT_FALSE(end.lost_at.has_value()) << where(how);
         EXPECT_TRUE(got == whole) << where(how) << ": " << got.size() << " bytes, " << whole.size() << " wanted";
+    }
+}
+
+// The workers start before the file is opened (the first chunks formatted
+// while the system empties the old list): the ring filled before the open
+// must go out whole and in order, and a loop whose open is refused must
+// stop its workers and leave the file as it was.
+TEST_F(station_loop, started_before_the_open)
+{
+    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const span s = {0.0, 100.0, 100.0 / 300000.0};
+    const plain_run want = plain(placing, s);
+    for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{12, 500}}) {
+        {
+            std::ofstream(path_, std::ios::binary) << "kept";
+            driver::point_writer out;
+            driver::station_loop loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out);
+            loop.start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }  // the open refused: the loop dropped unwritten
+        EXPECT_EQ(written(), "kept") << where(how);
+        driver::point_writer out;
+        driver::station_loop loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out);
+        loop.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the ring full before the open
+        ASSERT_TRUE(out.open(path_.string().c_str()));
+        const loop_end end = loop.write();
+        ASSERT_TRUE(out.close()) << out.error();
+        EXPECT_EQ(end.written, want.end.written) << where(how);
+        const std::string got = written();
+        EXPECT_TRUE(got == want.text) << where(how) << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
     }
 }
 
@@ -232,7 +264,7 @@ TEST(stations, full_disk_ends_the_loop)
         }
         driver::point_writer out;
         ASSERT_TRUE(out.open("/dev/full"));
-        const loop_end end = driver::station_loop(placing, driver::stations(0.0, 100.0, 0.0001), how).write(out);
+        const loop_end end = driver::station_loop(placing, driver::stations(0.0, 100.0, 0.0001), how, out).write();
         EXPECT_TRUE(out.failed()) << how.workers;
         EXPECT_FALSE(end.lost_at.has_value());
         EXPECT_LT(end.written, 1000001) << "the loop went on after the failed write";
@@ -259,7 +291,7 @@ TEST(stations, full_disk_ends_the_loop)
     if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
         std::_Exit(4);
     }
-    const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how).write(out);
+    const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out).write();
     std::_Exit(out.close() && end.written == lines ? 0 : 5);
 }
 #endif
