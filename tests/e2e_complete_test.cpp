@@ -569,4 +569,25 @@ TEST(help, usage_and_version_on_standard_output)
     EXPECT_EQ(v.out.find('\n', v.out.find('\n') + 1), v.out.size() - 1) << v.out;
 }
 
+// run() called in this process writes temp.txt of the folder it is given
+// and prints on the streams it is given, and touches no temp.txt of the
+// current directory (the fuzzer calls it so, on a scratch folder).
+TEST(in_process, writes_the_folder_it_is_given_and_its_streams)
+{
+    const std::filesystem::path here = std::filesystem::current_path() / "temp.txt";
+    const bool had = std::filesystem::exists(here);
+    const std::string before = had ? e2e::slurp(here) : "";
+    scratch s;
+    s.put("ref.txt", ref);
+    e2e::expect_lines(s.run_in_process(with(0, e2e::utf8(s.dir() / "ref.txt"))), plus);
+    const outcome help = s.run_in_process({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: clothoid REFFILE A L1 L2 PITCH WIDTH\n", 0), 0U) << help.out;
+    EXPECT_EQ(help.err, "");
+    ASSERT_EQ(std::filesystem::exists(here), had);
+    if (had) {
+        EXPECT_EQ(e2e::slurp(here), before);
+    }
+}
+
 }  // namespace
