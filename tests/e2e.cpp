@@ -357,6 +357,19 @@ running scratch::start(const std::vector<std::string>& args) const
     return running(*this, args);
 }
 
+// Removes the files of a run's outputs and notes the run's temp.txt.
+void scratch::gather(outcome& o, const std::filesystem::path& out, const std::filesystem::path& err) const
+{
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    std::filesystem::remove(err, ec);
+    const auto temp = dir_ / "temp.txt";
+    o.has_temp = std::filesystem::is_regular_file(temp);
+    if (o.has_temp) {
+        o.temp = slurp(temp);
+    }
+}
+
 outcome scratch::run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const
 {
     const auto out = dir_ / (".stdout" + n);
@@ -367,14 +380,7 @@ outcome scratch::run_as(const std::vector<std::string>& args, const limits& lim,
     o.took = std::chrono::steady_clock::now() - begin;
     o.out = text_stream(slurp(out));
     o.err = text_stream(slurp(err));
-    std::error_code ec;
-    std::filesystem::remove(out, ec);
-    std::filesystem::remove(err, ec);
-    const auto temp = dir_ / "temp.txt";
-    o.has_temp = std::filesystem::is_regular_file(temp);
-    if (o.has_temp) {
-        o.temp = slurp(temp);
-    }
+    gather(o, out, err);
     return o;
 }
 
@@ -407,14 +413,7 @@ outcome scratch::run_in_process(const std::vector<std::string>& args) const
     }
     o.out = slurp(out);
     o.err = slurp(err);
-    std::error_code ec;
-    std::filesystem::remove(out, ec);
-    std::filesystem::remove(err, ec);
-    const auto temp = dir_ / "temp.txt";
-    o.has_temp = std::filesystem::is_regular_file(temp);
-    if (o.has_temp) {
-        o.temp = slurp(temp);
-    }
+    gather(o, out, err);
     return o;
 }
 

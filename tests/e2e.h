@@ -91,6 +91,7 @@ public:
 private:
     friend class running;
     outcome run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const;
+    void gather(outcome& o, const std::filesystem::path& out, const std::filesystem::path& err) const;
 
     std::filesystem::path dir_;
 };

@@ -50,8 +50,6 @@ std::ostream& operator<<(std::ostream& os, const refusal& r)
     return os << r.name;
 }
 
-class refuses : public testing::TestWithParam<refusal> {};
-
 // Why a row cannot run here, or "".
 std::string cannot_run(const refusal& r)
 {
@@ -67,32 +65,35 @@ std::string cannot_run(const refusal& r)
     return "";
 }
 
+// A row's scratch folder with its ref.txt and a temp.txt to keep.
+class refuses : public testing::TestWithParam<refusal> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = cannot_run(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        s.put("ref.txt", GetParam().file);
+        s.put("temp.txt", kept);
+    }
+
+    scratch s;
+};
+
 TEST_P(refuses, status_1_and_temp_untouched)
 {
     const refusal& r = GetParam();
-    if (const std::string why = cannot_run(r); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    scratch s;
-    s.put("ref.txt", r.file);
-    s.put("temp.txt", kept);
     e2e::expect_refused(timed_run(s, r.arg), r.out, r.err);
 }
 
 // The same rows through run() in this process: the same status and texts,
 // on the streams and with the temp.txt of the folder it is given.  Here the
 // memory and the descriptors of a refused run show: one it did not give
-// back is a leak of the test under the sanitizers.  The
-// file ref.txt is named by its path in the folder, and so in the messages.
+// back is a leak of the test under the sanitizers.  The file ref.txt is
+// named by its path in the folder, and so in the messages.
 TEST_P(refuses, in_process_the_same)
 {
     const refusal& r = GetParam();
-    if (const std::string why = cannot_run(r); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    scratch s;
-    s.put("ref.txt", r.file);
-    s.put("temp.txt", kept);
     args a = r.arg;
     std::string out = r.out;
     std::string err = r.err;
