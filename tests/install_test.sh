@@ -29,14 +29,8 @@ run() {
   return "${PIPESTATUS[0]}"
 }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 prefix=$scratch/prefix
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log"
@@ -91,8 +85,4 @@ if configure -DCLOTHOID_WANT="$((major + 1)).0"; then
   fail "find_package(clothoid $((major + 1)).0) accepts version $v"
 fi
 
-if [ "$fails" -gt 0 ]; then
-  echo "$fails check(s) failed"
-  exit 1
-fi
-echo "installed into a scratch prefix; the consumer printed: $out"
+finish "installed into a scratch prefix; the consumer printed: $out"
