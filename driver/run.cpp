@@ -15,7 +15,7 @@
 #include "driver/stations.h"
 #include "driver/usage.h"
 #include "driver/writer.h"
-#include "geometry/geometry.h"
+#include "geometry/plane.h"
 #include "geometry/trig.h"
 #include "io/about.h"
 #include "io/number.h"
@@ -250,7 +250,7 @@ or_refusal<frame> to_frame(const args& g, const io::wait_note& note)
         return refused(std::string(g.path) + ": " + fault);
     }
     const double pi = trig::atan2(0.0, -1.0);
-    const double hp_angle = geometry::pola(hp2x - hp1x, hp2y - hp1y);
+    const double hp_angle = geometry::polar_of(hp2x - hp1x, hp2y - hp1y).a;
     return frame{g.a, g.curve, g.wid, pi, hp1x, hp1y, hp_angle};
 }
 
@@ -261,8 +261,8 @@ std::optional<point> start_point(const args& g, const frame& f)
     if (g.l1 == 0.0) {
         return std::nullopt;
     }
-    geometry::lw_henkan(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
-    return point{geometry::henkan.y, geometry::henkan.x};
+    const geometry::point p = geometry::carry_out(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
+    return point{p.y, p.x};
 }
 
 // Memory refused once temp.txt is open (what the run needs is had before,

@@ -1,7 +1,7 @@
 #include "driver/station.h"
 
 #include "clothoid/clothoid.h"
-#include "geometry/geometry.h"
+#include "geometry/plane.h"
 #include "geometry/trig.h"
 
 namespace driver {
@@ -13,9 +13,9 @@ placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
     // The offset as a vector of the tangent frame: wid*curve across the
     // tangent, and a residue of about 6.1e-17 of it along the tangent, as
     // cos(pi/2) of the double pi/2 is not 0.
-    geometry::rec(f.wid * f.curve, f.pi / 2.0);
-    p_ = geometry::pol.x;
-    q_ = geometry::pol.y;
+    const geometry::point offset = geometry::rectangular(f.wid * f.curve, f.pi / 2.0);
+    p_ = offset.x;
+    q_ = offset.y;
 }
 
 // The clothoid point (cx, cy) with tangent angle tau, offset and carried
@@ -27,8 +27,8 @@ placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
 point placer::placed(double s, double c, double cx, double cy) const
 {
     const geometry::rotation turn = {c, -s, c};
-    const geometry::henkan_rec o = geometry::carry_out(turn, cx, cy, p_, q_);
-    const geometry::henkan_rec d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
+    const geometry::point o = geometry::carry_out(turn, cx, cy, p_, q_);
+    const geometry::point d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
     return {d.y, d.x};
 }
 

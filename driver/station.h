@@ -2,7 +2,7 @@
 #ifndef CLOTHOID_DRIVER_STATION_H
 #define CLOTHOID_DRIVER_STATION_H
 
-#include "geometry/geometry.h"
+#include "geometry/plane.h"
 
 namespace driver {
 
@@ -27,7 +27,7 @@ struct point {
 // the width across the tangent, mirrored across the initial tangent for a
 // negative A, and carried into the drawing frame.  The bits are those of
 // clothoid, rec and lw_henkan twice; what does not depend on the station is
-// worked out once: the offset vector that rec gives and the turn by the
+// worked out once: the offset vector (rectangular) and the turn by the
 // initial tangent's direction.
 class placer {
 public:
@@ -43,8 +43,8 @@ private:
     point placed(double s, double c, double cx, double cy) const;
 
     frame f_;
-    double p_;                 // offset along the tangent: rec(wid*curve, pi/2).x
-    double q_;                 // offset across it: rec(wid*curve, pi/2).y
+    double p_;                 // offset along the tangent: rectangular(wid*curve, pi/2).x
+    double q_;                 // offset across it: rectangular(wid*curve, pi/2).y
     geometry::rotation turn_;  // rotation_of(hp_angle)
 };
 

@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "io/about.h"
 #include "io/platform.h"
 #include "dxf/names.h"
 #include "dxf/usage.h"
@@ -38,17 +37,7 @@ constexpr std::string_view ref_layer = "hp1-hp2";
 // cyan, yellow.  The reference points are black on white (7).
 constexpr int list_colours[] = {1, 5, 3, 6, 4, 2};
 
-void complain(const std::string& text)
-{
-    std::fputs(io::message_bytes("clothoid-dxf: " + text + "\n").c_str(), stderr);
-}
-
-int usage_fault(const std::string& text)
-{
-    complain(text);
-    std::fputs(CLOTHOID_DXF_USAGE, stderr);
-    return 1;
-}
+const svg::program tool = {"clothoid-dxf", CLOTHOID_DXF_USAGE};
 
 struct options {
     svg::command_line cmd;
@@ -130,7 +119,7 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
         errno = 0;
         scratch.reset(io::scratch_file());
         if (!scratch) {
-            complain("cannot make a scratch file for the points of " + path + ": " + io::error_reason(errno));
+            tool.complain("cannot make a scratch file for the points of " + path + ": " + io::error_reason(errno));
             return false;
         }
     }
@@ -143,14 +132,14 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
         }
     });
     if (!fault.empty()) {
-        complain(fault);
+        tool.complain(fault);
         return false;
     }
     w.end_polyline(layer);
     if (points) {
         marks.flush();
         if (!marks.fault().empty()) {
-            complain("cannot write a scratch file for the points of " + path + ": " + marks.fault());
+            tool.complain("cannot write a scratch file for the points of " + path + ": " + marks.fault());
             return false;
         }
         w.copy(scratch.get());
@@ -167,7 +156,7 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
     }
     svg::output_file out(opt.cmd.out_path);
     if (!out.open()) {
-        complain(out.fault());
+        tool.complain(out.fault());
         return false;
     }
     dxf::writer w(out.stream());
@@ -184,7 +173,7 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
     }
     w.finish();
     if (!out.finish(w.fault())) {
-        complain(out.fault());
+        tool.complain(out.fault());
         return false;
     }
     return true;
@@ -192,25 +181,16 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
 
 int dxf_main(int argc, char** argv)
 {
-    // A closed pipe or a file-size limit on the output is a failed write,
-    // reported as such.
-    io::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
-    if (opt.cmd.help) {
-        return io::print_usage(CLOTHOID_DXF_USAGE);
-    }
-    if (opt.cmd.version) {
-        return io::print_version("clothoid-dxf");
-    }
-    if (!fault.empty()) {
-        return usage_fault(fault);
+    if (const std::optional<int> status = tool.start(opt.cmd, fault)) {
+        return *status;
     }
     svg::dot hp1{};
     svg::dot hp2{};
     const std::string ref_fault = svg::read_ref(opt.cmd.ref, hp1, hp2);
     if (!ref_fault.empty()) {
-        complain(ref_fault);
+        tool.complain(ref_fault);
         return 1;
     }
     return write(opt, hp1, hp2) ? 0 : 1;

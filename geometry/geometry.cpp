@@ -1,45 +1,48 @@
 #include "geometry/geometry.h"
 
-#include <cmath>
-
 namespace geometry {
 
 henkan_rec henkan = {0.0, 0.0};
 pol_rec pol = {0.0, 0.0, 0.0, 0.0};
+crs_rec crs = {0.0, 0.0};
 
 void lw_henkan(double a, double x0, double y0, double x, double y)
 {
-    // The negated angle in the first three evaluations, a itself in the last
-    // (see rotation_of).
-    const henkan_rec p = carry_out(rotation_of(a), x0, y0, x, y);
-    henkan.x = p.x;
-    henkan.y = p.y;
+    henkan = carry_out(a, x0, y0, x, y);
 }
 
 void wl_henkan(double a, double x0, double y0, double x, double y)
 {
-    henkan.x = trig::cos(a) * (x - x0) + trig::sin(a) * (y - y0);
-    henkan.y = trig::sin(a) * (x0 - x) + trig::cos(a) * (y - y0);
+    henkan = carry_in(a, x0, y0, x, y);
 }
 
 double pola(double x, double y)
 {
-    pol.x = x;
-    pol.y = y;
-    if (y == 0.0) {
-        // -0 compares equal to 0, so both zeros take this branch.
-        pol.a = (x >= 0.0) ? 0.0 : trig::atan2(0.0, -1.0);
-    } else {
-        pol.a = trig::atan2(y, x);
-    }
-    pol.l = std::sqrt(x * x + y * y);
+    const polar p = polar_of(x, y);
+    pol = {p.a, p.l, x, y};
     return pol.a;
 }
 
 void rec(double l, double a)
 {
-    pol.x = l * trig::cos(a);
-    pol.y = l * trig::sin(a);
+    const point p = rectangular(l, a);
+    pol.x = p.x;
+    pol.y = p.y;
+}
+
+int cross(double a1x, double a1y, double a2x, double a2y,
+          double b1x, double b1y, double b2x, double b2y)
+{
+    const std::optional<point> c = crossing(a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y);
+    if (!c) {
+        // henkan as the routine has always left it: the last point it
+        // carried into the frame of line A, b2.
+        henkan = carry_in(trig::atan2(a2y - a1y, a2x - a1x), a1x, a1y, b2x, b2y);
+        return 0;
+    }
+    henkan = *c;
+    crs = {c->x, c->y};
+    return 1;
 }
 
 }  // namespace geometry

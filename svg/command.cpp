@@ -1,9 +1,11 @@
 #include "svg/command.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "io/about.h"
 #include "io/platform.h"
 
 namespace svg {
@@ -91,6 +93,28 @@ std::string parse(int argc, char** argv, std::initializer_list<own_option> own, 
         return "a reference-point file and at least one point list are needed";
     }
     return "";
+}
+
+void program::complain(const std::string& text) const
+{
+    std::fputs(io::message_bytes(std::string(name) + ": " + text + "\n").c_str(), stderr);
+}
+
+std::optional<int> program::start(const command_line& cmd, const std::string& fault) const
+{
+    io::write_errors_not_signals();
+    if (cmd.help) {
+        return io::print_usage(usage);
+    }
+    if (cmd.version) {
+        return io::print_version(name);
+    }
+    if (!fault.empty()) {
+        complain(fault);
+        std::fputs(usage, stderr);
+        return 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace svg

@@ -13,6 +13,7 @@
 #define CLOTHOID_SVG_COMMAND_H
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,23 @@ struct command_line {
 // Reads argv into cmd, with the options own of the program beside -o, -l,
 // --, --help, -h and --version.  Returns "" or the fault.
 std::string parse(int argc, char** argv, std::initializer_list<own_option> own, command_line& cmd);
+
+// A drawing program as it speaks to its user: its name and its usage text.
+struct program {
+    const char* name;
+    const char* usage;
+
+    // Writes "NAME: text" as a line on standard error.
+    void complain(const std::string& text) const;
+
+    // What every run of the program does first, with the command line
+    // read into cmd and its fault ("" for none): failed writes become
+    // errors, not signals (a closed pipe, a file-size limit); --help and
+    // --version print; a fault is complained of, followed by the usage
+    // text.  Returns the exit status of a run that ends there, or none for
+    // a run that goes on.
+    std::optional<int> start(const command_line& cmd, const std::string& fault) const;
+};
 
 }  // namespace svg
 

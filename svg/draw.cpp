@@ -144,7 +144,7 @@ void lists(const picture& pic, const layout& lay, writer& w)
         // within the band's margin of them, and joins the bands around it.
         const auto in_band = [&](std::size_t k) {
             const dot a = l.line[k - 1].at, b = l.line[k].at;
-            return l.line[k].band || std::hypot(lay.sx(b.h) - lay.sx(a.h), lay.sy(b.v) - lay.sy(a.v)) <
+            return l.line[k].band || length(lay.sx(b.h) - lay.sx(a.h), lay.sy(b.v) - lay.sy(a.v)) <
                                          pic.fineness.band_gap;
         };
         for (std::size_t b = 1; b < l.line.size(); ++b) {
@@ -165,7 +165,7 @@ void lists(const picture& pic, const layout& lay, writer& w)
         double px = 0.0, py = 0.0;
         for (const dot& d : l.circles) {
             const double x = lay.sx(d.h), y = lay.sy(d.v);
-            if (drawn && std::hypot(x - px, y - py) < pic.fineness.tolerance) {
+            if (drawn && length(x - px, y - py) < pic.fineness.tolerance) {
                 continue;
             }
             w.element("circle", {{"cx", num(x)}, {"cy", num(y)}, {"r", dot_radius}});

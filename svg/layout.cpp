@@ -172,7 +172,7 @@ void set_scales(layout& lay, double dh, double dv, bool equal)
 
 // The direction of the initial tangent as the tool takes it: from hp1
 // towards hp2, the x axis when they coincide.  Halved where the difference
-// overflows, and brought near 1 before it is scaled.
+// overflows, and brought near 1 before it is scaled and after.
 void set_tangent(layout& lay, const picture& pic)
 {
     double ah = pic.hp2.h - pic.hp1.h;
@@ -188,8 +188,12 @@ void set_tangent(layout& lay, const picture& pic)
     } else {
         ah = ah / big * lay.kh;
         av = av / big * lay.kv;
+        // Near 1 once more: the scales can be as large as 1e300.
+        const double scaled = std::max(std::fabs(ah), std::fabs(av));
+        ah = ah / scaled;
+        av = av / scaled;
     }
-    const double len = std::hypot(ah, av);
+    const double len = length(ah, av);
     lay.th = ah / len;
     lay.tv = -av / len;
 }

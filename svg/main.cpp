@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "io/about.h"
 #include "io/platform.h"
 #include "svg/command.h"
 #include "svg/draw.h"
@@ -29,19 +28,7 @@
 
 namespace {
 
-const char* const usage_text = CLOTHOID_SVG_USAGE;
-
-void complain(const std::string& text)
-{
-    std::fputs(io::message_bytes("clothoid-svg: " + text + "\n").c_str(), stderr);
-}
-
-int usage_fault(const std::string& text)
-{
-    complain(text);
-    std::fputs(usage_text, stderr);
-    return 1;
-}
+const svg::program tool = {"clothoid-svg", CLOTHOID_SVG_USAGE};
 
 struct options {
     svg::command_line cmd;
@@ -72,7 +59,7 @@ bool read_files(const options& opt, svg::picture& pic)
 {
     const std::string ref_fault = svg::read_ref(opt.cmd.ref, pic.hp1, pic.hp2);
     if (!ref_fault.empty()) {
-        complain(ref_fault);
+        tool.complain(ref_fault);
         return false;
     }
     pic.box = svg::bounds(pic.hp1);
@@ -84,7 +71,7 @@ bool read_files(const options& opt, svg::picture& pic)
             thin.add(d);
         });
         if (!fault.empty()) {
-            complain(fault);
+            tool.complain(fault);
             return false;
         }
         thin.finish();
@@ -98,14 +85,14 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
 {
     svg::output_file out(out_path);
     if (!out.open()) {
-        complain(out.fault());
+        tool.complain(out.fault());
         return false;
     }
     svg::writer w(out.stream());
     svg::draw(pic, lay, w);
     w.finish();
     if (!out.finish(w.fault())) {
-        complain(out.fault());
+        tool.complain(out.fault());
         return false;
     }
     return true;
@@ -113,19 +100,10 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
 
 int svg_main(int argc, char** argv)
 {
-    // A closed pipe or a file-size limit on the output is a failed write,
-    // reported as such.
-    io::write_errors_not_signals();
     options opt;
     const std::string fault = parse(argc, argv, opt);
-    if (opt.cmd.help) {
-        return io::print_usage(usage_text);
-    }
-    if (opt.cmd.version) {
-        return io::print_version("clothoid-svg");
-    }
-    if (!fault.empty()) {
-        return usage_fault(fault);
+    if (const std::optional<int> status = tool.start(opt.cmd, fault)) {
+        return *status;
     }
     svg::picture pic;
     pic.title = opt.title;
@@ -136,7 +114,7 @@ int svg_main(int argc, char** argv)
     }
     const std::optional<svg::layout> lay = svg::lay_out(pic);
     if (!lay) {
-        complain("the points lie too far apart for a double: no scale fits them");
+        tool.complain("the points lie too far apart for a double: no scale fits them");
         return 1;
     }
     return write(pic, *lay, opt.cmd.out_path) ? 0 : 1;

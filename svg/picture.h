@@ -3,6 +3,7 @@
 #define CLOTHOID_SVG_PICTURE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ struct bounds {
         vmax = std::max(vmax, d.v);
     }
 };
+
+// The length of the vector (dh, dv), in pixels.  The picture's bytes
+// depend on it (which points are left out, which dots drawn), so it is
+// made of operations that IEEE arithmetic rounds alike on every platform:
+// two products, a sum and the square root, which is correctly rounded
+// everywhere, where std::hypot's last bit is the C library's.  Beyond about
+// 1e154 it is infinite; no offset within a picture comes near.
+inline double length(double dh, double dv)
+{
+    return std::sqrt(dh * dh + dv * dv);
+}
 
 // How finely the point lists are drawn (svg/thin.h).
 struct detail {

@@ -58,8 +58,8 @@ bool thinner::covers(dot p)
     }
     const offset u = pixels(p);
     const offset w = pixels(last_);
-    const double dp = std::hypot(u.x, u.y);
-    const double dw = std::hypot(w.x, w.y);
+    const double dp = length(u.x, u.y);
+    const double dw = length(w.x, w.y);
     // Points beyond p would hang over the end of the line.
     if (!std::isfinite(dp) || !std::isfinite(dw) || dp < std::max(reach_, dw)) {
         return false;
@@ -68,8 +68,13 @@ bool thinner::covers(dot p)
     // within asin(tol / dw) of its own; closer than tol, in any direction.
     // Each such range is narrower than pi, and so is what is left of them,
     // so angles measured from the first one's middle never wrap around.
+    // The half-angle asin(tol / dw) is taken as the angle of the right
+    // triangle of hypotenuse dw and opposite side tol, whose other side is
+    // the square root of (dw - tol)(dw + tol), a product free of the
+    // cancellation of dw^2 - tol^2: trig's atan2 and a square root, the
+    // same bits on every platform, where std::asin's are the C library's.
     if (dw > tol) {
-        const double half = std::asin(tol / dw);
+        const double half = trig::atan2(tol, std::sqrt((dw - tol) * (dw + tol)));
         if (!wedge_) {
             wedge_ = true;
             ref_x_ = w.x / dw;
@@ -117,7 +122,7 @@ bool thinner::close(dot a, dot b) const
     const scales k = max_scales(pic_.box, pic_.equal);
     const double dh = (b.h - a.h) * k.h;
     const double dv = (b.v - a.v) * k.v;
-    return std::hypot(dh, dv) < detail_.band_gap;
+    return length(dh, dv) < detail_.band_gap;
 }
 
 }  // namespace svg

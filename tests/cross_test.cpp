@@ -2,9 +2,7 @@
 //
 // Before every call the records crs and pol are filled with sentinels and
 // henkan with NaN, so the tests see which records the call writes: crs only
-// on a return of 1, henkan always, pol never.  What a first call does to the
-// zero crs of program start is checked in cross_start_test.cpp, a binary of
-// its own.
+// on a return of 1, henkan always, pol never.
 #include "geometry/geometry.h"
 #include "by_name.h"
 

@@ -17,14 +17,8 @@ if ! "$python" -c 'import ezdxf' 2>/dev/null; then
   exit 77
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$scratch" || exit 1
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
 drawing() {
   "$python" "$check" drawing "$@" || fail "ezdxf does not read $1 as drawn"
 }
@@ -207,8 +201,4 @@ fi
 "$dxf" --help >help.txt && tr -d '\r' <"$src/dxf/usage.txt" | cmp -s - help.txt || fail "--help differs from dxf/usage.txt"
 "$dxf" --version >&- 2>/dev/null && fail "--version onto a closed standard output: status 0"
 
-if [ "$fails" -gt 0 ]; then
-  echo "$fails check(s) failed"
-  exit 1
-fi
-echo "clothoid-dxf: ezdxf reads every drawing exactly and audits no error, LibreCAD prints the points where they are, memory bounded, faults reported"
+finish "clothoid-dxf: ezdxf reads every drawing exactly and audits no error, LibreCAD prints the points where they are, memory bounded, faults reported"

@@ -1,10 +1,13 @@
 #include "e2e.h"
 
+#include "driver/run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -354,6 +357,19 @@ running scratch::start(const std::vector<std::string>& args) const
     return running(*this, args);
 }
 
+// Removes the files of a run's outputs and notes the run's temp.txt.
+void scratch::gather(outcome& o, const std::filesystem::path& out, const std::filesystem::path& err) const
+{
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    std::filesystem::remove(err, ec);
+    const auto temp = dir_ / "temp.txt";
+    o.has_temp = std::filesystem::is_regular_file(temp);
+    if (o.has_temp) {
+        o.temp = slurp(temp);
+    }
+}
+
 outcome scratch::run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const
 {
     const auto out = dir_ / (".stdout" + n);
@@ -364,14 +380,40 @@ outcome scratch::run_as(const std::vector<std::string>& args, const limits& lim,
     o.took = std::chrono::steady_clock::now() - begin;
     o.out = text_stream(slurp(out));
     o.err = text_stream(slurp(err));
-    std::error_code ec;
-    std::filesystem::remove(out, ec);
-    std::filesystem::remove(err, ec);
-    const auto temp = dir_ / "temp.txt";
-    o.has_temp = std::filesystem::is_regular_file(temp);
-    if (o.has_temp) {
-        o.temp = slurp(temp);
+    gather(o, out, err);
+    return o;
+}
+
+outcome scratch::run_in_process(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> own = args;
+    std::vector<char*> argv;
+    static char name[] = "clothoid";
+    argv.push_back(name);
+    for (std::string& a : own) {
+        argv.push_back(a.data());
     }
+    argv.push_back(nullptr);
+    const auto out = dir_ / ".stdout";
+    const auto err = dir_ / ".stderr";
+    std::FILE* fo = std::fopen(out.string().c_str(), "wb");
+    std::FILE* fe = std::fopen(err.string().c_str(), "wb");
+    outcome o;
+    if (fo == nullptr || fe == nullptr) {
+        ADD_FAILURE() << "cannot open the outputs in " << utf8(dir_);
+    } else {
+        const auto begin = std::chrono::steady_clock::now();
+        o.status = driver::run(static_cast<int>(argv.size() - 1), argv.data(), utf8(dir_), fo, fe);
+        o.took = std::chrono::steady_clock::now() - begin;
+    }
+    for (std::FILE* f : {fo, fe}) {
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+    }
+    o.out = slurp(out);
+    o.err = slurp(err);
+    gather(o, out, err);
     return o;
 }
 

@@ -75,6 +75,12 @@ public:
     // Starts the tool there as run() does and returns while it runs.
     running start(const std::vector<std::string>& args) const;
 
+    // Calls the tool's run() in this process, with temp.txt of the
+    // directory and standard output and error into files there, without
+    // changing the current directory: a relative name of the
+    // reference-point file is one of the current directory.
+    outcome run_in_process(const std::vector<std::string>& args) const;
+
     // Makes name a device that takes no byte, each write failing with "No
     // space left on device": a node of its own made with mknod where the
     // system allows it (as root), or else a link to /dev/full where that is
@@ -85,6 +91,7 @@ public:
 private:
     friend class running;
     outcome run_as(const std::vector<std::string>& args, const limits& lim, const std::string& n) const;
+    void gather(outcome& o, const std::filesystem::path& out, const std::filesystem::path& err) const;
 
     std::filesystem::path dir_;
 };

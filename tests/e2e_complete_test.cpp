@@ -465,6 +465,7 @@ struct held_case {
     // What the holder does while the run waits, before it lets go.
     std::function<void(const scratch&, e2e::holder&)> meanwhile;
     std::string imported;  // imported.txt afterwards ("": none)
+    const char* windows_skip = skips::lock_of_the_test_under_wine;  // why the row cannot run on Windows
 };
 
 std::ostream& operator<<(std::ostream& os, const held_case& c)
@@ -480,8 +481,8 @@ class waits_for : public testing::TestWithParam<held_case> {};
 TEST_P(waits_for, the_holder_then_completes)
 {
     const held_case& c = GetParam();
-    if (const char* why = skips::held_row_skip(c.name)) {
-        GTEST_SKIP() << why;
+    if (skips::windows) {
+        GTEST_SKIP() << c.windows_skip;
     }
     scratch s;
     s.put("ref.txt", ref);
@@ -512,14 +513,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The run wrote into the file it opened before it waited: status 0
         // and no temp.txt at all.
         held_case{"removed", e2e::kept_temp, true, worked,
-                  [](const scratch& s, e2e::holder&) { std::filesystem::remove(s.dir() / "temp.txt"); }, ""},
+                  [](const scratch& s, e2e::holder&) { std::filesystem::remove(s.dir() / "temp.txt"); }, "",
+                  skips::open_file_stays_put},
         // A CAD host that takes the finished list away: the run overwrote
         // imported.txt.
         held_case{"renamed", e2e::kept_temp, true, worked,
                   [](const scratch& s, e2e::holder&) {
                       std::filesystem::rename(s.dir() / "temp.txt", s.dir() / "imported.txt");
                   },
-                  e2e::kept_temp},
+                  e2e::kept_temp, skips::open_file_stays_put},
         // Another file put in its place: the run wrote into the one taken
         // away, and the new temp.txt kept what it held.
         held_case{"replaced", e2e::kept_temp, true, worked,
@@ -527,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.put("new.txt", "pt 9.000000e+000 9.000000e+000\r\n");
                       std::filesystem::rename(s.dir() / "new.txt", s.dir() / "temp.txt");
                   },
-                  ""},
+                  "", skips::open_file_stays_put},
         // temp.txt as the reference file while another run writes it, cut in
         // the middle of a value: the run once read "hp2 1000 30" and wrote
         // a wrong list with status 0.  It reads once the writer is done.
@@ -565,6 +567,27 @@ TEST(help, usage_and_version_on_standard_output)
     EXPECT_EQ(v.out.rfind("clothoid " CLOTHOID_VERSION "\nCopyright ", 0), 0U) << v.out;
     EXPECT_NE(v.out.find(" the clothoid authors; released under the MIT License.\n"), std::string::npos) << v.out;
     EXPECT_EQ(v.out.find('\n', v.out.find('\n') + 1), v.out.size() - 1) << v.out;
+}
+
+// run() called in this process writes temp.txt of the folder it is given
+// and prints on the streams it is given, and touches no temp.txt of the
+// current directory (the fuzzer calls it so, on a scratch folder).
+TEST(in_process, writes_the_folder_it_is_given_and_its_streams)
+{
+    const std::filesystem::path here = std::filesystem::current_path() / "temp.txt";
+    const bool had = std::filesystem::exists(here);
+    const std::string before = had ? e2e::slurp(here) : "";
+    scratch s;
+    s.put("ref.txt", ref);
+    e2e::expect_lines(s.run_in_process(with(0, e2e::utf8(s.dir() / "ref.txt"))), plus);
+    const outcome help = s.run_in_process({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: clothoid REFFILE A L1 L2 PITCH WIDTH\n", 0), 0U) << help.out;
+    EXPECT_EQ(help.err, "");
+    ASSERT_EQ(std::filesystem::exists(here), had);
+    if (had) {
+        EXPECT_EQ(e2e::slurp(here), before);
+    }
 }
 
 }  // namespace

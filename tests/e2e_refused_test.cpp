@@ -50,24 +50,64 @@ std::ostream& operator<<(std::ostream& os, const refusal& r)
     return os << r.name;
 }
 
-class refuses : public testing::TestWithParam<refusal> {};
+// Why a row cannot run here, or "".
+std::string cannot_run(const refusal& r)
+{
+    if (r.needs != nullptr && skips::windows) {
+        return std::string("not on Windows: needs ") + r.needs;
+    }
+    if (r.needs != nullptr && !std::filesystem::exists(r.needs)) {
+        return std::string("no ") + r.needs + " here";
+    }
+    if (skips::too_long_for_windows(r.arg)) {
+        return "an argument longer than a Windows command line (32767 characters)";
+    }
+    return "";
+}
+
+// A row's scratch folder with its ref.txt and a temp.txt to keep.
+class refuses : public testing::TestWithParam<refusal> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = cannot_run(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        s.put("ref.txt", GetParam().file);
+        s.put("temp.txt", kept);
+    }
+
+    scratch s;
+};
 
 TEST_P(refuses, status_1_and_temp_untouched)
 {
     const refusal& r = GetParam();
-    if (r.needs != nullptr) {
-        E2E_POSIX_ONLY(r.needs);
-    }
-    if (r.needs != nullptr && !std::filesystem::exists(r.needs)) {
-        GTEST_SKIP() << "no " << r.needs << " here";
-    }
-    if (skips::too_long_for_windows(r.arg)) {
-        GTEST_SKIP() << "an argument longer than a Windows command line (32767 characters)";
-    }
-    scratch s;
-    s.put("ref.txt", r.file);
-    s.put("temp.txt", kept);
     e2e::expect_refused(timed_run(s, r.arg), r.out, r.err);
+}
+
+// The same rows through run() in this process: the same status and texts,
+// on the streams and with the temp.txt of the folder it is given.  Here the
+// memory and the descriptors of a refused run show: one it did not give
+// back is a leak of the test under the sanitizers.  The file ref.txt is
+// named by its path in the folder, and so in the messages.
+TEST_P(refuses, in_process_the_same)
+{
+    const refusal& r = GetParam();
+    args a = r.arg;
+    std::string out = r.out;
+    std::string err = r.err;
+    if (!a.empty() && a[0] == "ref.txt") {
+        const std::string path = e2e::utf8(s.dir() / "ref.txt");
+        a[0] = path;
+        for (std::string* text : {&out, &err}) {
+            for (std::size_t at = text->find("ref.txt"); at != std::string::npos;
+                 at = text->find("ref.txt", at + path.size())) {
+                text->replace(at, 7, path);
+            }
+        }
+    }
+    e2e::expect_refused(s.run_in_process(a), out, err);
 }
 
 // Refused silently: an A of 0, L1 and L2 of opposite signs, L1 not below L2.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 
@@ -23,6 +25,22 @@ constexpr double half_pi = 1.5707963267948966;
 // cos of the double nearest pi/2: pi/2 minus that double.
 constexpr double cos_half_pi = 6.123233995736766e-17;
 constexpr double sentinel = -777.25;
+
+// The records as the program starts them.  They are initialised before
+// any code runs (constant initialisation), and this copy is taken in the
+// dynamic initialisation of this file, before main and so before any test
+// can call a routine.
+const geometry::henkan_rec henkan_at_start = geometry::henkan;
+const geometry::pol_rec pol_at_start = geometry::pol;
+const geometry::crs_rec crs_at_start = geometry::crs;
+
+TEST(geometry, records_are_zero_at_program_start)
+{
+    for (const double v : {henkan_at_start.x, henkan_at_start.y, pol_at_start.a, pol_at_start.l, pol_at_start.x,
+                           pol_at_start.y, crs_at_start.x, crs_at_start.y}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v), 0U) << v;
+    }
+}
 
 void fill_pol(double v)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install puts the tool, the picture program, their manual pages, the
-# library, its two headers and the CMake package into a prefix, and a
+# library, its headers and the CMake package into a prefix, and a
 # project of its own finds the package there and links clothoid::core.
 #
 #   install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER GENERATOR [FLAGS [TOOLCHAIN RUNNER...]]
@@ -29,14 +29,8 @@ run() {
   return "${PIPESTATUS[0]}"
 }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 prefix=$scratch/prefix
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log"
@@ -45,7 +39,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
 }
 
 for f in bin/clothoid$exe bin/clothoid-svg$exe bin/clothoid-dxf$exe share/man/man1/clothoid.1 share/man/man1/clothoid-svg.1 \
-  share/man/man1/clothoid-dxf.1 include/geometry/geometry.h include/geometry/trig.h include/clothoid/clothoid.h; do
+  share/man/man1/clothoid-dxf.1 include/geometry/geometry.h include/geometry/plane.h include/geometry/trig.h include/clothoid/clothoid.h; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in libclothoid_core.a cmake/clothoid/clothoidConfig.cmake cmake/clothoid/clothoidConfigVersion.cmake \
@@ -59,7 +53,7 @@ v=$(run "$prefix/bin/clothoid$exe" --version 2>&1) || fail "the installed clotho
 
 # A consumer project builds against the prefix and computes the clothoid
 # point of A = 100 at arc length 50 (x = 49921.93149, y = 2081.009340 in the
-# local frame), then that point placed at x = 2000, y = 1000.
+# local frame), then that point placed at x = 2000, y = 1000, both
 configure() {
   rm -rf "$scratch/consumer-build"
   cmake -S "$consumer" -B "$scratch/consumer-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
@@ -71,7 +65,9 @@ configure() {
 if configure; then
   if cmake --build "$scratch/consumer-build" >"$scratch/build.log" 2>&1; then
     out=$(run "$scratch/consumer-build/consumer$exe")
-    want="49921.93149 2081.00934 51921.93149 3081.00934"
+    # once through the records and once through the value functions.
+    want="49921.93149 2081.00934 51921.93149 3081.00934
+49921.93149 2081.00934 51921.93149 3081.00934"
     [ "$out" = "$want" ] || fail "the consumer printed '$out', not '$want'"
   else
     cat "$scratch/build.log"
@@ -89,8 +85,4 @@ if configure -DCLOTHOID_WANT="$((major + 1)).0"; then
   fail "find_package(clothoid $((major + 1)).0) accepts version $v"
 fi
 
-if [ "$fails" -gt 0 ]; then
-  echo "$fails check(s) failed"
-  exit 1
-fi
-echo "installed into a scratch prefix; the consumer printed: $out"
+finish "installed into a scratch prefix; the consumer printed: $out"

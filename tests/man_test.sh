@@ -25,14 +25,7 @@ if ! command -v man >/dev/null && ! command -v groff >/dev/null; then
   exit 77
 fi
 
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # A program with its arguments, run as the target runs it, and its status;
 # standard output and error without CR.
@@ -259,9 +252,5 @@ for o in $(grep -oE -- '(^|[ `(])--?[a-z]+' <<<"$readme_section" | tr -d ' `(' |
   grep -qxF -- "$o" <<<"$dxf_args" || fail "README.md's section \"Into any CAD program\" names $o, which clothoid-dxf's usage has not"
 done
 
-if [ "$fails" -gt 0 ]; then
-  echo "$fails check(s) failed"
-  exit 1
-fi
-echo "clothoid.1 names: $(echo $tool_args) and exit statuses $(echo $statuses);" \
+finish "clothoid.1 names: $(echo $tool_args) and exit statuses $(echo $statuses);" \
   "clothoid-svg.1 names: $(echo $svg_args); clothoid-dxf.1 names: $(echo $dxf_args); version $newest"

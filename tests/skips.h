@@ -1,5 +1,5 @@
-// The tests that cannot hold on some platform, skipped there by name, each
-// with the reason.  Everything else runs everywhere.
+// The tests that cannot hold on some platform, with the reasons that skip
+// them there.  Everything else runs everywhere.
 #ifndef CLOTHOID_TESTS_SKIPS_H
 #define CLOTHOID_TESTS_SKIPS_H
 
@@ -50,25 +50,25 @@ inline bool too_long_for_windows(const std::vector<std::string>& args)
 #endif
 }
 
-// The rows of the table of runs that wait for a holder of temp.txt
-// (e2e_complete_test.cpp) that cannot run on Windows, with the reason; none
-// for the others.
-inline const char* held_row_skip(std::string_view row)
-{
+// Windows, where the reasons below skip a test.
 #ifdef _WIN32
-    // The tool opens temp.txt without FILE_SHARE_DELETE, as the C run-time
-    // library opens files.
-    if (row == "removed" || row == "renamed" || row == "replaced") {
-        return "Windows lets no program remove, rename or replace a file that the waiting run has open";
-    }
-    return "under wine, a lock that the test process takes and lets go goes on blocking the tool, while one of "
-           "a holder process of its own does not (tried by hand); the wait for a run that lets go is shown by "
-           "temp.overlapping_runs_leave_one_whole_list";
+inline constexpr bool windows = true;
 #else
-    static_cast<void>(row);
-    return nullptr;
+inline constexpr bool windows = false;
 #endif
-}
+
+// Why the runs that wait for a holder of temp.txt (e2e_complete_test.cpp)
+// cannot run on Windows, each row naming its own.
+//
+// Every row: the test process holds the lock.
+inline constexpr const char* lock_of_the_test_under_wine =
+    "under wine, a lock that the test process takes and lets go goes on blocking the tool, while one of a holder "
+    "process of its own does not (tried by hand); the wait for a run that lets go is shown by "
+    "temp.overlapping_runs_leave_one_whole_list";
+// The rows whose holder moves temp.txt away: the tool opens it without
+// FILE_SHARE_DELETE, as the C run-time library opens files.
+inline constexpr const char* open_file_stays_put =
+    "Windows lets no program remove, rename or replace a file that the waiting run has open";
 
 // A limit on the address space: only POSIX systems have one, and a
 // sanitizer's allocator, or valgrind, needs far more address space than

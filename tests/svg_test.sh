@@ -13,14 +13,8 @@ if ! command -v xmllint >/dev/null; then
   exit 77
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$scratch" || exit 1
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
 xpath() {
   xmllint --xpath "$1" "$2" 2>/dev/null
 }
@@ -336,8 +330,4 @@ for f in conventions-a100.svg conventions-a-100.svg; do
   cmp -s "$scratch/figures/$f" "$src/docs/$f" || fail "docs/$f differs from what docs/figures.sh draws now"
 done
 
-if [ "$fails" -gt 0 ]; then
-  echo "$fails check(s) failed"
-  exit 1
-fi
-echo "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported with reasons, old pictures, links and devices kept, memory and size bounded, thinned pictures render as every point does; the README figures are current"
+finish "clothoid-svg: well-formed, finite, distinct ticks, one polyline per list, CAD orientation, faults reported with reasons, old pictures, links and devices kept, memory and size bounded, thinned pictures render as every point does; the README figures are current"
