@@ -58,11 +58,45 @@ void run(benchmark::State& state, const std::vector<double>& values)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Both numbers of a line: by format_pair, and by format_e twice (time per
+// pair).
+void pair_run(benchmark::State& state)
+{
+    const std::vector<double> values = run_values();
+    char out[io::pair_max];
+    const std::size_t mask = values.size() - 1;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(io::format_pair(values[i], values[i + 1], out));
+        benchmark::ClobberMemory();
+        i = (i + 2) & mask;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void pair_by_format_e_run(benchmark::State& state)
+{
+    const std::vector<double> values = run_values();
+    char out[io::pair_max];
+    const std::size_t mask = values.size() - 1;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t n = io::format_e(values[i], out);
+        out[n] = ' ';
+        benchmark::DoNotOptimize(io::format_e(values[i + 1], out + n + 1));
+        benchmark::ClobberMemory();
+        i = (i + 2) & mask;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void format_e_run(benchmark::State& state) { run<io::format_e>(state, run_values()); }
 void format_e_spread(benchmark::State& state) { run<io::format_e>(state, spread_values()); }
 void format_e_exact_run(benchmark::State& state) { run<io::format_e_exact>(state, run_values()); }
 void snprintf_e_run(benchmark::State& state) { run<reference::printf_e>(state, run_values()); }
 
+BENCHMARK(pair_run);
+BENCHMARK(pair_by_format_e_run);
 BENCHMARK(format_e_run);
 BENCHMARK(format_e_spread);
 BENCHMARK(format_e_exact_run);

@@ -1,10 +1,20 @@
 #include "io/format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+
+// The pieces of format_pair are inlined into it, so that the two numbers'
+// operations interleave.
+#if defined(_MSC_VER)
+#define FORMAT_INLINE __forceinline
+#else
+#define FORMAT_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace io {
 
@@ -129,7 +139,165 @@ std::size_t write_zero(char* out)
     return 13;
 }
 
+// ---- both numbers of a pair, side by side ----------------------------------
+
+// The 8 bytes of w into p, lowest byte first.
+FORMAT_INLINE void put8(char* p, std::uint64_t w)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            p[i] = static_cast<char>(w >> (8 * i));
+        }
+    }
+}
+
+// "000" to "999", three characters each in the low bytes, the first in the
+// lowest.
+constexpr std::array<std::uint32_t, 1000> triples = [] {
+    std::array<std::uint32_t, 1000> t{};
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        t[i] = (i / 100 + '0') | (i / 10 % 10 + '0') << 8 | (i % 10 + '0') << 16;
+    }
+    return t;
+}();
+
+// "d.dddddd" of 1000000 <= n <= 9999999, the first character in the lowest
+// byte: the three parts of n below 1000 and their texts, each part from
+// its own quotient so that the two lookups do not wait for each other.
+FORMAT_INLINE std::uint64_t mantissa_of(std::uint32_t n)
+{
+    const std::uint32_t thousands = n / 1000;
+    const std::uint32_t low = n - thousands * 1000;
+    const std::uint32_t first = n / 1000000;
+    const std::uint32_t middle = thousands - first * 1000;
+    return std::uint64_t{first + '0'} | std::uint64_t{'.'} << 8 | std::uint64_t{triples[middle]} << 16 |
+           std::uint64_t{triples[low]} << 40;
+}
+
+// What the branch-free path of a pair needs for the magnitudes of one
+// binary exponent b, whose decimal exponent is e0 = floor(log10(2^b)) or
+// e0 + 1: the two exact powers of ten that scale them into [1e6, 1e7),
+// 10^(6 - e0) and 10^(5 - e0), and 10^(e0 + 1), from which on the second
+// one is taken.  Only for 1 <= 6 - e0 <= 22, where both powers are exact
+// doubles; the other exponents have the scales 0, which no value passes.
+struct binade {
+    double scale[2];
+    double from;  // 10^(e0 + 1), rounded where it is no double
+    int e0;
+};
+
+// The binary exponents' entries, by the biased exponent (0 to 2047).
+constexpr std::array<binade, 2048> binades = [] {
+    std::array<binade, 2048> t{};
+    for (int biased = 0; biased < 2048; ++biased) {
+        const int e0 = ((biased - 1023) * 78913) >> 18;  // floor(log10(2^b)) over this range
+        const int k = 6 - e0;
+        if (biased == 0 || biased == 2047 || k < 1 || k > 22) {
+            t[biased] = {{0.0, 0.0}, 0.0, 0};
+            continue;
+        }
+        const double from = e0 + 1 >= 0 ? pow10[e0 + 1] : 1.0 / pow10[-(e0 + 1)];
+        t[biased] = {{pow10[k], pow10[k - 1]}, from, e0};
+    }
+    return t;
+}();
+
+// The text "e+ddd" of the exponents -24 to 23 (those of the branch-free
+// path), in the low five bytes, the first character in the lowest.
+constexpr int exponent_low = -24;
+constexpr std::array<std::uint64_t, 48> exponents = [] {
+    std::array<std::uint64_t, 48> t{};
+    for (int i = 0; i < 48; ++i) {
+        const int e = exponent_low + i;
+        const int x = e < 0 ? -e : e;
+        const char c[5] = {'e', e < 0 ? '-' : '+', static_cast<char>('0' + x / 100),
+                           static_cast<char>('0' + x / 10 % 10), static_cast<char>('0' + x % 10)};
+        std::uint64_t w = 0;
+        for (int j = 4; j >= 0; --j) {
+            w = w << 8 | static_cast<unsigned char>(c[j]);
+        }
+        t[i] = w;
+    }
+    return t;
+}();
+
+// The text of one number of a pair, or that fast() cannot decide it.
+struct number_text {
+    std::uint64_t mantissa;  // "d.dddddd"
+    std::uint64_t exponent;  // "e+ddd" in the low five bytes
+    bool negative;
+    bool fine;  // decided; else the pair goes to format_e
+};
+
+// fast() by tables and masks in place of jumps: the tests that fast()
+// takes on the fraction depend on the last digits of each value, so that a
+// jump on them is guessed wrong for every other number.  The scaled value s
+// is the same product of |v| and an exact power of ten as in fast(); its
+// digits are s rounded to the nearest integer (adding and taking away
+// 1.5 2^52, exact for s < 2^51), d = s minus those digits is exact, and the
+// value is decided unless d lies within 1e-8 of a half, as fast() has it.
+// The power is chosen by comparing |v| with 10^(e0 + 1); where a rounded
+// 10^(e0 + 1) or the product's rounding chooses the other power, s falls
+// outside [1e6, 1e7) and the value is not fine, as are zeros, subnormals
+// and the magnitudes beyond the table's.
+FORMAT_INLINE number_text text_of(double v)
+{
+    constexpr double shifter = 0x1.8p52;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffu);
+    const binade& t = binades[bits >> 52 & 0x7ff];
+    const int over = a >= t.from ? 1 : 0;
+    const double s = a * t.scale[over];
+    const double r = s + shifter;
+    const double d = s - (r - shifter);  // exact, within [-0.5, 0.5]
+    const bool fine = (s >= 1e6) & (s < 1e7) & (0.5 - std::fabs(d) > 1e-8);
+    auto digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r));  // round(s), below 2^32
+    const std::uint32_t carried = digits >= 10000000 ? 1u : 0u;
+    digits -= carried * 9000000u;
+    const int e = t.e0 + over + static_cast<int>(carried);
+
+    const std::size_t x = static_cast<std::size_t>(e - exponent_low) % exponents.size();  // e is in range when fine
+    return {mantissa_of(digits), exponents[x], (bits >> 63) != 0, fine};
+}
+
 }  // namespace
+
+std::size_t format_pair(double a, double b, char* out)
+{
+    const number_text ta = text_of(a);
+    const number_text tb = text_of(b);
+    if (!(ta.fine && tb.fine)) {
+        const std::size_t n = format_e(a, out);
+        out[n] = ' ';
+        return n + 1 + format_e(b, out + n + 1);
+    }
+    // Each minus sign is written and then passed over only for a negative
+    // number; the eight bytes of a's exponent carry the space and b's minus
+    // sign after it, and b's exponent goes as its first four bytes and then
+    // its last four, so that nothing is written past the end.
+    char* p = out;
+    *p = '-';
+    p += ta.negative ? 1 : 0;
+    put8(p, ta.mantissa);
+    p += 8;
+    put8(p, ta.exponent | std::uint64_t{' '} << 40 | std::uint64_t{'-'} << 48);
+    p += tb.negative ? 7 : 6;
+    put8(p, tb.mantissa);
+    p += 8;
+    const std::uint32_t lo = static_cast<std::uint32_t>(tb.exponent);
+    const std::uint32_t hi = static_cast<std::uint32_t>(tb.exponent >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &lo, 4);
+        std::memcpy(p + 1, &hi, 4);
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            p[i] = static_cast<char>(tb.exponent >> (8 * i));
+        }
+    }
+    return static_cast<std::size_t>(p + 5 - out);
+}
 
 std::size_t format_e(double v, char* out)
 {
