@@ -1,5 +1,6 @@
 #include "io/format.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -188,21 +189,29 @@ struct binade {
     int e0;
 };
 
-// The binary exponents' entries, by the biased exponent (0 to 2047).
-constexpr std::array<binade, 2048> binades = [] {
-    std::array<binade, 2048> t{};
-    for (int biased = 0; biased < 2048; ++biased) {
+// The entries of the binary exponents from binade_low on, by the biased
+// exponent less binade_low; the last entry, with the scales 0, stands for
+// every exponent beyond them (and below them, by the index's wrap).  The
+// range holds every exponent with 1 <= 6 - e0 <= 22 (static_assert below).
+constexpr int binade_low = 1023 - 60;
+constexpr std::array<binade, 85> binades = [] {
+    std::array<binade, 85> t{};
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const int biased = binade_low + static_cast<int>(i);
         const int e0 = ((biased - 1023) * 78913) >> 18;  // floor(log10(2^b)) over this range
         const int k = 6 - e0;
-        if (biased == 0 || biased == 2047 || k < 1 || k > 22) {
-            t[biased] = {{0.0, 0.0}, 0.0, 0};
+        if (k < 1 || k > 22) {
+            t[i] = {{0.0, 0.0}, 0.0, 0};
             continue;
         }
         const double from = e0 + 1 >= 0 ? pow10[e0 + 1] : 1.0 / pow10[-(e0 + 1)];
-        t[biased] = {{pow10[k], pow10[k - 1]}, from, e0};
+        t[i] = {{pow10[k], pow10[k - 1]}, from, e0};
     }
+    t.back() = {{0.0, 0.0}, 0.0, 0};
     return t;
 }();
+static_assert(binades.front().scale[0] == 0.0 && binades[binades.size() - 2].scale[0] == 0.0,
+              "the table reaches beyond the exponents of the branch-free path on both sides");
 
 // The text "e+ddd" of the exponents -24 to 23 (those of the branch-free
 // path), in the low five bytes, the first character in the lowest.
@@ -247,7 +256,8 @@ FORMAT_INLINE number_text text_of(double v)
     constexpr double shifter = 0x1.8p52;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffu);
-    const binade& t = binades[bits >> 52 & 0x7ff];
+    const std::size_t i = std::min(static_cast<std::size_t>((bits >> 52 & 0x7ff) - binade_low), binades.size() - 1);
+    const binade& t = binades[i];
     const int over = a >= t.from ? 1 : 0;
     const double s = a * t.scale[over];
     const double r = s + shifter;
