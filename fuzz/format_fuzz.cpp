@@ -11,7 +11,7 @@
 //   of the sixteenth digit that the first rounding may add;
 // and format_pair of the value and a second one (from the next 8 bytes of a
 // binary input, else the value's negation) must be the two texts of
-// format_e with a space between, nothing written past them.
+// format_e with a space between, nothing written past pair_max bytes.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

@@ -154,6 +154,18 @@ FORMAT_INLINE void put8(char* p, std::uint64_t w)
     }
 }
 
+// The 4 bytes of w into p, lowest byte first.
+FORMAT_INLINE void put4(char* p, std::uint32_t w)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 4);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            p[i] = static_cast<char>(w >> (8 * i));
+        }
+    }
+}
+
 // "000" to "999", three characters each in the low bytes, the first in the
 // lowest.
 constexpr std::array<std::uint32_t, 1000> triples = [] {
@@ -213,12 +225,12 @@ constexpr std::array<binade, 85> binades = [] {
 static_assert(binades.front().scale[0] == 0.0 && binades[binades.size() - 2].scale[0] == 0.0,
               "the table reaches beyond the exponents of the branch-free path on both sides");
 
-// The text "e+ddd" of the exponents -24 to 23 (those of the branch-free
-// path), in the low five bytes, the first character in the lowest.
-constexpr int exponent_low = -24;
-constexpr std::array<std::uint64_t, 48> exponents = [] {
-    std::array<std::uint64_t, 48> t{};
-    for (int i = 0; i < 48; ++i) {
+// The text "e+ddd" of the exponents -32 to 31 (those of the branch-free
+// path and more), in the low five bytes, the first character in the lowest.
+constexpr int exponent_low = -32;
+constexpr std::array<std::uint64_t, 64> exponents = [] {
+    std::array<std::uint64_t, 64> t{};
+    for (int i = 0; i < 64; ++i) {
         const int e = exponent_low + i;
         const int x = e < 0 ? -e : e;
         const char c[5] = {'e', e < 0 ? '-' : '+', static_cast<char>('0' + x / 100),
@@ -232,81 +244,71 @@ constexpr std::array<std::uint64_t, 48> exponents = [] {
     return t;
 }();
 
-// The text of one number of a pair, or that fast() cannot decide it.
-struct number_text {
-    std::uint64_t mantissa;  // "d.dddddd"
-    std::uint64_t exponent;  // "e+ddd" in the low five bytes
-    bool negative;
-    bool fine;  // decided; else the pair goes to format_e
-};
-
-// fast() by tables and masks in place of jumps: the tests that fast()
-// takes on the fraction depend on the last digits of each value, so that a
-// jump on them is guessed wrong for every other number.  The scaled value s
-// is the same product of |v| and an exact power of ten as in fast(); its
-// digits are s rounded to the nearest integer (adding and taking away
-// 1.5 2^52, exact for s < 2^51), d = s minus those digits is exact, and the
-// value is decided unless d lies within 1e-8 of a half, as fast() has it.
-// The power is chosen by comparing |v| with 10^(e0 + 1); where a rounded
+// Writes the text of v at p as format_e does and returns its end, or
+// clears decided where this path does not decide v (the text is then not to
+// be used).  fast() by tables and masks in place of jumps: its tests on the
+// fraction depend on the last digits of each value, and a jump on them is
+// guessed wrong for every other number.  The scaled value s is the same
+// product of |v| and an exact power of ten as in fast(); its digits are s
+// rounded to the nearest integer (adding and taking away 1.5 2^52, exact
+// for s < 2^51), d = s minus those digits is exact, and the value is
+// decided unless d lies within 1e-8 of a half, as fast() has it.  The
+// power is chosen by comparing |v| with 10^(e0 + 1); where a rounded
 // 10^(e0 + 1) or the product's rounding chooses the other power, s falls
-// outside [1e6, 1e7) and the value is not fine, as are zeros, subnormals
-// and the magnitudes beyond the table's.
-FORMAT_INLINE number_text text_of(double v)
+// outside [1e6, 1e7) and v is not decided here, nor are zeros, subnormals,
+// the magnitudes beyond the table's and the round-up of 9999999.5 and more
+// into the next exponent.
+FORMAT_INLINE char* put_text(double v, char* p, bool& decided)
 {
     constexpr double shifter = 0x1.8p52;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffu);
     const std::size_t i = std::min(static_cast<std::size_t>((bits >> 52 & 0x7ff) - binade_low), binades.size() - 1);
     const binade& t = binades[i];
-    const int over = a >= t.from ? 1 : 0;
+    // |v| >= t.from compared as integers, as the bits of two positive doubles
+    // order as their values: no wait for the value to reach the
+    // floating-point unit.
+    const int over = (bits & 0x7fffffffffffffffu) >= std::bit_cast<std::uint64_t>(t.from) ? 1 : 0;
     const double s = a * t.scale[over];
     const double r = s + shifter;
     const double d = s - (r - shifter);  // exact, within [-0.5, 0.5]
-    const bool fine = (s >= 1e6) & (s < 1e7) & (0.5 - std::fabs(d) > 1e-8);
-    auto digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r));  // round(s), below 2^32
-    const std::uint32_t carried = digits >= 10000000 ? 1u : 0u;
-    digits -= carried * 9000000u;
-    const int e = t.e0 + over + static_cast<int>(carried);
+    const auto digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r));  // round(s), below 2^32
+    // A round-up of 9999999 (s from 9999999.5 on) is left to format_e too.
+    const bool fine = (s >= 1e6) & (digits < 10000000) & (0.5 - std::fabs(d) > 1e-8);
+    const int e = t.e0 + over;
 
-    const std::size_t x = static_cast<std::size_t>(e - exponent_low) % exponents.size();  // e is in range when fine
-    return {mantissa_of(digits), exponents[x], (bits >> 63) != 0, fine};
+    const std::size_t x = static_cast<std::size_t>(e - exponent_low) & 63;  // e is in range when fine
+
+    // The minus sign is written and then passed over only for a negative
+    // number; the exponent's five bytes go as its first four and then its
+    // last four, so that nothing is written past them.
+    *p = '-';
+    p += bits >> 63;
+    put8(p, mantissa_of(digits));
+    const std::uint64_t ex = exponents[x];
+    put4(p + 8, static_cast<std::uint32_t>(ex));
+    put4(p + 9, static_cast<std::uint32_t>(ex >> 8));
+    decided = decided & fine;
+    return p + 13;
 }
 
 }  // namespace
 
 std::size_t format_pair(double a, double b, char* out)
 {
-    const number_text ta = text_of(a);
-    const number_text tb = text_of(b);
-    if (!(ta.fine && tb.fine)) {
+    // Both texts are written before the decision, which a pair all but
+    // always passes: cheaper than holding the parts of both numbers until
+    // then.  Otherwise format_e writes them again over the same bytes.
+    bool decided = true;
+    char* p = put_text(a, out, decided);
+    *p++ = ' ';
+    p = put_text(b, p, decided);
+    if (!decided) {
         const std::size_t n = format_e(a, out);
         out[n] = ' ';
         return n + 1 + format_e(b, out + n + 1);
     }
-    // Each minus sign is written and then passed over only for a negative
-    // number; the eight bytes of a's exponent carry the space and b's minus
-    // sign after it, and b's exponent goes as its first four bytes and then
-    // its last four, so that nothing is written past the end.
-    char* p = out;
-    *p = '-';
-    p += ta.negative ? 1 : 0;
-    put8(p, ta.mantissa);
-    p += 8;
-    put8(p, ta.exponent | std::uint64_t{' '} << 40 | std::uint64_t{'-'} << 48);
-    p += tb.negative ? 7 : 6;
-    put8(p, tb.mantissa);
-    p += 8;
-    const std::uint32_t lo = static_cast<std::uint32_t>(tb.exponent);
-    const std::uint32_t hi = static_cast<std::uint32_t>(tb.exponent >> 8);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &lo, 4);
-        std::memcpy(p + 1, &hi, 4);
-    } else {
-        for (int i = 0; i < 5; ++i) {
-            p[i] = static_cast<char>(tb.exponent >> (8 * i));
-        }
-    }
-    return static_cast<std::size_t>(p + 5 - out);
+    return static_cast<std::size_t>(p - out);
 }
 
 std::size_t format_e(double v, char* out)

@@ -354,16 +354,16 @@ std::string slow_pair(double a, double b)
     return slow(a) + " " + slow(b);
 }
 
-// format_pair's text, and a check that it wrote nothing past it: the bytes
-// behind are filled before and looked at after.
+// format_pair's text, and a check that it wrote nothing past pair_max: the
+// bytes behind are filled before and looked at after.
 std::string pair(double a, double b)
 {
     char buf[io::pair_max + 8];
     std::memset(buf, '#', sizeof buf);
     const std::size_t n = io::format_pair(a, b, buf);
     EXPECT_LE(n, io::pair_max) << std::hexfloat << a << " " << b;
-    for (std::size_t i = std::min(n, io::pair_max); i < sizeof buf; ++i) {
-        EXPECT_EQ(buf[i], '#') << "written past the pair's end, " << std::hexfloat << a << " " << b;
+    for (std::size_t i = io::pair_max; i < sizeof buf; ++i) {
+        EXPECT_EQ(buf[i], '#') << "written past pair_max, " << std::hexfloat << a << " " << b;
     }
     return std::string(buf, std::min(n, sizeof buf));
 }
