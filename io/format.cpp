@@ -142,25 +142,14 @@ std::size_t write_zero(char* out)
 
 // ---- both numbers of a pair, side by side ----------------------------------
 
-// The 8 bytes of w into p, lowest byte first.
-FORMAT_INLINE void put8(char* p, std::uint64_t w)
+// The bytes of w (a 32- or 64-bit word) into p, lowest byte first.
+template <typename W>
+FORMAT_INLINE void put(char* p, W w)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &w, 8);
+        std::memcpy(p, &w, sizeof w);
     } else {
-        for (int i = 0; i < 8; ++i) {
-            p[i] = static_cast<char>(w >> (8 * i));
-        }
-    }
-}
-
-// The 4 bytes of w into p, lowest byte first.
-FORMAT_INLINE void put4(char* p, std::uint32_t w)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &w, 4);
-    } else {
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < sizeof w; ++i) {
             p[i] = static_cast<char>(w >> (8 * i));
         }
     }
@@ -284,10 +273,10 @@ FORMAT_INLINE char* put_text(double v, char* p, bool& decided)
     // last four, so that nothing is written past them.
     *p = '-';
     p += bits >> 63;
-    put8(p, mantissa_of(digits));
+    put(p, mantissa_of(digits));
     const std::uint64_t ex = exponents[x];
-    put4(p + 8, static_cast<std::uint32_t>(ex));
-    put4(p + 9, static_cast<std::uint32_t>(ex >> 8));
+    put(p + 8, static_cast<std::uint32_t>(ex));
+    put(p + 9, static_cast<std::uint32_t>(ex >> 8));
     decided = decided & fine;
     return p + 13;
 }
