@@ -168,6 +168,8 @@ constexpr std::array<std::uint32_t, 1000> triples = [] {
 // "d.dddddd" of 1000000 <= n <= 9999999, the first character in the lowest
 // byte: the three parts of n below 1000 and their texts, each part from
 // its own quotient so that the two lookups do not wait for each other.
+// Any n below 2 10^7 (what put_text gives for a value it does not decide)
+// keeps both lookups within the table.
 FORMAT_INLINE std::uint64_t mantissa_of(std::uint32_t n)
 {
     const std::uint32_t thousands = n / 1000;
