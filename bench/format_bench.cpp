@@ -1,6 +1,7 @@
 // The number form of the point list: format_e (one scaling in double
 // arithmetic, the exact path near a rounding boundary), format_e_exact (the
-// exact path alone) and, for comparison, the same digits from snprintf.
+// exact path alone), format_pair (both numbers of a line) against format_e
+// twice and, for comparison, the same digits from snprintf.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -58,11 +59,41 @@ void run(benchmark::State& state, const std::vector<double>& values)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Both numbers of a line by format_e, as the line was written before
+// format_pair.
+std::size_t format_e_twice(double a, double b, char* out)
+{
+    const std::size_t n = io::format_e(a, out);
+    out[n] = ' ';
+    return n + 1 + io::format_e(b, out + n + 1);
+}
+
+// Both numbers of a line at a time (time per pair).
+template <std::size_t (*format)(double, double, char*)>
+void run_pairs(benchmark::State& state)
+{
+    const std::vector<double> values = run_values();
+    char out[io::pair_max];
+    const std::size_t mask = values.size() - 1;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format(values[i], values[i + 1], out));
+        benchmark::ClobberMemory();
+        i = (i + 2) & mask;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void pair_run(benchmark::State& state) { run_pairs<io::format_pair>(state); }
+void pair_by_format_e_run(benchmark::State& state) { run_pairs<format_e_twice>(state); }
+
 void format_e_run(benchmark::State& state) { run<io::format_e>(state, run_values()); }
 void format_e_spread(benchmark::State& state) { run<io::format_e>(state, spread_values()); }
 void format_e_exact_run(benchmark::State& state) { run<io::format_e_exact>(state, run_values()); }
 void snprintf_e_run(benchmark::State& state) { run<reference::printf_e>(state, run_values()); }
 
+BENCHMARK(pair_run);
+BENCHMARK(pair_by_format_e_run);
 BENCHMARK(format_e_run);
 BENCHMARK(format_e_spread);
 BENCHMARK(format_e_exact_run);

@@ -1,6 +1,7 @@
 #include "clothoid/clothoid.h"
 
 #include <cmath>
+#include <limits>
 
 #include "clothoid/lanes.h"
 #include "clothoid/series.h"
@@ -99,22 +100,82 @@ cloth_point evaluate(double a, double l)
     return point_of(setup_of(a, l));
 }
 
+// setup_of for the stations of a lockstep at once, lanes past n and those
+// of the degenerate case marked in zero and set to 0.  On x86-64 the
+// divisions and square roots of the lanes go two to an SSE2 register: each
+// lane's operations are setup_of's IEEE operations in its order, so its
+// bits; a lane whose a^2, radius or t is no normal double is then set up
+// again by setup_of itself, which takes another way there.
+static void setups_of(double a, const double* l, int n, setup (&s)[lockstep], bool (&zero)[lockstep])
+{
+    double lv[lockstep];
+    for (int i = 0; i < lockstep; ++i) {
+        zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
+        lv[i] = zero[i] ? 1.0 : l[i];
+    }
+#ifdef CLOTHOID_SSE2_LANES
+    const double aa = a * a;
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d low = _mm_set1_pd(std::numeric_limits<double>::min());
+    const __m128d high = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d aa_normal = _mm_set1_pd(std::isnormal(aa) ? 1.0 : 0.0);
+    for (int i = 0; i < lockstep; i += 2) {
+        const __m128d lw = _mm_loadu_pd(lv + i);
+        const __m128d r = _mm_div_pd(_mm_set1_pd(aa), lw);
+        const __m128d t = _mm_div_pd(_mm_div_pd(lw, _mm_set1_pd(2.0)), r);
+        const __m128d ul = _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(2.0), _mm_andnot_pd(sign, t)));
+        const __m128d scale = _mm_mul_pd(_mm_set1_pd(a), ul);
+        const __m128d mr = _mm_andnot_pd(sign, r);
+        const __m128d mt = _mm_andnot_pd(sign, t);
+        const __m128d normal = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(mr, low), _mm_cmple_pd(mr, high)),
+                                          _mm_and_pd(_mm_cmpge_pd(mt, low), _mm_cmple_pd(mt, high)));
+        const int normal_bits = _mm_movemask_pd(_mm_and_pd(normal, _mm_cmpeq_pd(aa_normal, _mm_set1_pd(1.0))));
+        double rs[2];
+        double ts[2];
+        double uls[2];
+        double scales[2];
+        _mm_storeu_pd(rs, r);
+        _mm_storeu_pd(ts, t);
+        _mm_storeu_pd(uls, ul);
+        _mm_storeu_pd(scales, scale);
+        for (int j = 0; j < 2; ++j) {
+            if (zero[i + j]) {
+                s[i + j] = {0.0, 0.0, 0.0, 0.0};
+            } else if ((normal_bits & (1 << j)) != 0) {
+                s[i + j] = {rs[j], ts[j], uls[j], scales[j]};
+            } else {
+                s[i + j] = setup_of(a, lv[i + j]);
+            }
+        }
+    }
+#else
+    for (int i = 0; i < lockstep; ++i) {
+        s[i] = zero[i] ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, lv[i]);
+    }
+#endif
+}
+
 void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
 {
     // Lanes past n, and lanes of the degenerate case, take no term.
     setup s[lockstep];
-    double t[lockstep];
     bool zero[lockstep];
+    setups_of(a, l, n, s, zero);
+    double t[lockstep];
     bool skip[lockstep];
     for (int i = 0; i < lockstep; ++i) {
-        zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
-        s[i] = zero[i] ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, l[i]);
         t[i] = s[i].t;
         skip[i] = zero[i] || t[i] > series_limit;
     }
     double x[lockstep];
     double y[lockstep];
-    series_lanes<fast_lanes>(t, skip, x, y);
+    // Asked at every call, as sincos_lanes asks: a test of flags set at the
+    // program's start.
+    if (series_forms::wide_there()) {
+        series_forms::wide(t, skip, x, y);
+    } else {
+        series_forms::narrow(t, skip, x, y);
+    }
     for (int i = 0; i < n; ++i) {
         if (zero[i]) {
             out[i] = {0.0, 0.0, 0.0, 0.0};

@@ -36,8 +36,12 @@ struct cloth_point {
 // thread.
 cloth_point evaluate(double a, double l);
 
-// Most stations evaluate_lockstep takes at once.
-constexpr int lockstep = 8;
+// Most stations evaluate_lockstep takes at once: 16 lanes of the series
+// are four AVX2 registers (eight SSE2 ones), enough independent chains of
+// divisions to keep the divider busy while each waits for its own result
+// (measured: 5 % off the easy run on one thread and 10 % off the hard one
+// against 8).
+constexpr int lockstep = 16;
 
 // evaluate(a, l[i]) into out[i] for i < n, 1 <= n <= lockstep: the same
 // bits, with the series of all n stations summed side by side, term by

@@ -1,5 +1,6 @@
 // series_sums for lockstep tangent angles at once (evaluate_lockstep), in
-// lanes: plain arrays for any processor, or SSE2 registers on x86-64.
+// lanes: plain arrays for any processor, SSE2 registers on x86-64, and AVX2
+// registers where the processor has them (lanes_wide.cpp).
 // Internal to the library: not installed.
 #ifndef CLOTHOID_CLOTHOID_LANES_H
 #define CLOTHOID_CLOTHOID_LANES_H
@@ -158,6 +159,22 @@ using fast_lanes = sse2_lanes;
 #else
 using fast_lanes = plain_lanes;
 #endif
+
+// The forms of the lockstep series, each the same bits: evaluate_lockstep
+// takes the wide one where the processor has it (wide_there), the narrow
+// one (fast_lanes) elsewhere; the tests call each.
+struct series_forms {
+    static void narrow(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                       double (&y)[lockstep])
+    {
+        series_lanes<fast_lanes>(t, skip, x, y);
+    }
+
+    // Four lanes to an AVX2 register; only where wide_there().
+    static bool wide_there();
+    static void wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                     double (&y)[lockstep]);
+};
 
 }  // namespace clothoid
 

@@ -6,8 +6,6 @@
 
 namespace driver {
 
-static_assert(trig::lanes >= clothoid::lockstep, "one call of sincos_lanes for the stations of one lockstep");
-
 placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
 {
     // The offset as a vector of the tangent frame: wid*curve across the
@@ -49,7 +47,9 @@ void placer::at(const double* l, point* out, int n) const
     for (int i = 0; i < n; ++i) {
         tau[i] = c[i].t;
     }
-    trig::sincos_lanes(tau, s, co, n);
+    for (int i = 0; i < n; i += trig::lanes) {
+        trig::sincos_lanes(tau + i, s + i, co + i, n - i < trig::lanes ? n - i : trig::lanes);
+    }
     for (int i = 0; i < n; ++i) {
         out[i] = placed(s[i], co[i], c[i].x, c[i].y);
     }

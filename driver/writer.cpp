@@ -11,16 +11,11 @@ namespace driver {
 
 std::size_t format_line(double y, double x, char* out)
 {
-    char* p = out;
-    *p++ = 'p';
-    *p++ = 't';
-    *p++ = ' ';
-    p += io::format_e(y, p);
-    *p++ = ' ';
-    p += io::format_e(x, p);
-    *p++ = '\r';
-    *p++ = '\n';
-    return static_cast<std::size_t>(p - out);
+    std::memcpy(out, "pt ", 3);
+    const std::size_t n = 3 + io::format_pair(y, x, out + 3);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    return n + 2;
 }
 
 point_writer::~point_writer()

@@ -8,7 +8,10 @@
 //   significant digits) cut to seven digits, rounded up when the eighth
 //   digit is 5 or more (tests/reference/format.h),
 // - read back to within half a unit of the seventh digit, plus the half unit
-//   of the sixteenth digit that the first rounding may add.
+//   of the sixteenth digit that the first rounding may add;
+// and format_pair of the value and a second one (from the next 8 bytes of a
+// binary input, else the value's negation) must be the two texts of
+// format_e with a space between, nothing written past pair_max bytes.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -50,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(v)) {
         return 0;  // the writer is only ever given finite values
     }
+    double w = -v;
+    if (!printable && size >= 2 * sizeof w) {
+        std::memcpy(&w, text.data() + sizeof v, sizeof w);
+        if (!std::isfinite(w)) {
+            w = -v;
+        }
+    }
 
     // Exactly format_max bytes on the heap: a write past them is caught.
     const std::unique_ptr<char[]> out(new char[io::format_max]);
@@ -65,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string want(slow, reference::printf_e(v, slow));
     if (got != want) {
         fail(v, got, "the slow path gives " + want);
+    }
+    {
+        // Exactly pair_max bytes on the heap, as out above.
+        const std::unique_ptr<char[]> both(new char[io::pair_max]);
+        const std::string pair(both.get(), io::format_pair(v, w, both.get()));
+        char second[io::format_max];
+        const std::string alone = got + " " + std::string(second, io::format_e(w, second));
+        if (pair != alone) {
+            fail(v, pair, "format_pair with " + std::to_string(w) + ", format_e gives " + alone);
+        }
     }
     if (v != 0.0) {
         char exact[64];

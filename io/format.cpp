@@ -1,10 +1,21 @@
 #include "io/format.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+
+// The pieces of format_pair are inlined into it, so that the two numbers'
+// operations interleave.
+#if defined(_MSC_VER)
+#define FORMAT_INLINE __forceinline
+#else
+#define FORMAT_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace io {
 
@@ -129,7 +140,167 @@ std::size_t write_zero(char* out)
     return 13;
 }
 
+// ---- both numbers of a pair, side by side ----------------------------------
+
+// The bytes of w (a 32- or 64-bit word) into p, lowest byte first.
+template <typename W>
+FORMAT_INLINE void put(char* p, W w)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, sizeof w);
+    } else {
+        for (std::size_t i = 0; i < sizeof w; ++i) {
+            p[i] = static_cast<char>(w >> (8 * i));
+        }
+    }
+}
+
+// "000" to "999", three characters each in the low bytes, the first in the
+// lowest.
+constexpr std::array<std::uint32_t, 1000> triples = [] {
+    std::array<std::uint32_t, 1000> t{};
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        t[i] = (i / 100 + '0') | (i / 10 % 10 + '0') << 8 | (i % 10 + '0') << 16;
+    }
+    return t;
+}();
+
+// "d.dddddd" of 1000000 <= n <= 9999999, the first character in the lowest
+// byte: the three parts of n below 1000 and their texts, each part from
+// its own quotient so that the two lookups do not wait for each other.
+// Any n below 2 10^7 (what put_text gives for a value it does not decide)
+// keeps both lookups within the table.
+FORMAT_INLINE std::uint64_t mantissa_of(std::uint32_t n)
+{
+    const std::uint32_t thousands = n / 1000;
+    const std::uint32_t low = n - thousands * 1000;
+    const std::uint32_t first = n / 1000000;
+    const std::uint32_t middle = thousands - first * 1000;
+    return std::uint64_t{first + '0'} | std::uint64_t{'.'} << 8 | std::uint64_t{triples[middle]} << 16 |
+           std::uint64_t{triples[low]} << 40;
+}
+
+// What the branch-free path of a pair needs for the magnitudes of one
+// binary exponent b, whose decimal exponent is e0 = floor(log10(2^b)) or
+// e0 + 1: the two exact powers of ten that scale them into [1e6, 1e7),
+// 10^(6 - e0) and 10^(5 - e0), and 10^(e0 + 1), from which on the second
+// one is taken.  Only for 1 <= 6 - e0 <= 22, where both powers are exact
+// doubles; the other exponents have the scales 0, which no value passes.
+struct binade {
+    double scale[2];
+    double from;  // 10^(e0 + 1), rounded where it is no double
+    int e0;
+};
+
+// The entries of the binary exponents from binade_low on, by the biased
+// exponent less binade_low; the last entry, with the scales 0, stands for
+// every exponent beyond them (and below them, by the index's wrap).  The
+// range holds every exponent with 1 <= 6 - e0 <= 22 (static_assert below).
+constexpr int binade_low = 1023 - 60;
+constexpr std::array<binade, 85> binades = [] {
+    std::array<binade, 85> t{};
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const int biased = binade_low + static_cast<int>(i);
+        const int e0 = ((biased - 1023) * 78913) >> 18;  // floor(log10(2^b)) over this range
+        const int k = 6 - e0;
+        if (k < 1 || k > 22) {
+            t[i] = {{0.0, 0.0}, 0.0, 0};
+            continue;
+        }
+        const double from = e0 + 1 >= 0 ? pow10[e0 + 1] : 1.0 / pow10[-(e0 + 1)];
+        t[i] = {{pow10[k], pow10[k - 1]}, from, e0};
+    }
+    t.back() = {{0.0, 0.0}, 0.0, 0};
+    return t;
+}();
+static_assert(binades.front().scale[0] == 0.0 && binades[binades.size() - 2].scale[0] == 0.0,
+              "the table reaches beyond the exponents of the branch-free path on both sides");
+
+// The text "e+ddd" of the exponents -32 to 31 (those of the branch-free
+// path and more), in the low five bytes, the first character in the lowest.
+constexpr int exponent_low = -32;
+constexpr std::array<std::uint64_t, 64> exponents = [] {
+    std::array<std::uint64_t, 64> t{};
+    for (int i = 0; i < 64; ++i) {
+        const int e = exponent_low + i;
+        const int x = e < 0 ? -e : e;
+        const char c[5] = {'e', e < 0 ? '-' : '+', static_cast<char>('0' + x / 100),
+                           static_cast<char>('0' + x / 10 % 10), static_cast<char>('0' + x % 10)};
+        std::uint64_t w = 0;
+        for (int j = 4; j >= 0; --j) {
+            w = w << 8 | static_cast<unsigned char>(c[j]);
+        }
+        t[i] = w;
+    }
+    return t;
+}();
+
+// Writes the text of v at p as format_e does and returns its end, or
+// clears decided where this path does not decide v (the text is then not to
+// be used).  fast() by tables and masks in place of jumps: its tests on the
+// fraction depend on the last digits of each value, and a jump on them is
+// guessed wrong for every other number.  The scaled value s is the same
+// product of |v| and an exact power of ten as in fast(); its digits are s
+// rounded to the nearest integer (adding and taking away 1.5 2^52, exact
+// for s < 2^51), d = s minus those digits is exact, and the value is
+// decided unless d lies within 1e-8 of a half, as fast() has it.  The
+// power is chosen by comparing |v| with 10^(e0 + 1); where a rounded
+// 10^(e0 + 1) or the product's rounding chooses the other power, s falls
+// outside [1e6, 1e7) and v is not decided here, nor are zeros, subnormals,
+// the magnitudes beyond the table's and the round-up of 9999999.5 and more
+// into the next exponent.
+FORMAT_INLINE char* put_text(double v, char* p, bool& decided)
+{
+    constexpr double shifter = 0x1.8p52;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffu);
+    const std::size_t i = std::min(static_cast<std::size_t>((bits >> 52 & 0x7ff) - binade_low), binades.size() - 1);
+    const binade& t = binades[i];
+    // |v| >= t.from compared as integers, as the bits of two positive doubles
+    // order as their values: no wait for the value to reach the
+    // floating-point unit.
+    const int over = (bits & 0x7fffffffffffffffu) >= std::bit_cast<std::uint64_t>(t.from) ? 1 : 0;
+    const double s = a * t.scale[over];
+    const double r = s + shifter;
+    const double d = s - (r - shifter);  // exact, within [-0.5, 0.5]
+    const auto digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r));  // round(s), below 2^32
+    // A round-up of 9999999 (s from 9999999.5 on) is left to format_e too.
+    const bool fine = (s >= 1e6) & (digits < 10000000) & (0.5 - std::fabs(d) > 1e-8);
+    const int e = t.e0 + over;
+
+    const std::size_t x = static_cast<std::size_t>(e - exponent_low) & 63;  // e is in range when fine
+
+    // The minus sign is written and then passed over only for a negative
+    // number; the exponent's five bytes go as its first four and then its
+    // last four, so that nothing is written past them.
+    *p = '-';
+    p += bits >> 63;
+    put(p, mantissa_of(digits));
+    const std::uint64_t ex = exponents[x];
+    put(p + 8, static_cast<std::uint32_t>(ex));
+    put(p + 9, static_cast<std::uint32_t>(ex >> 8));
+    decided = decided & fine;
+    return p + 13;
+}
+
 }  // namespace
+
+std::size_t format_pair(double a, double b, char* out)
+{
+    // Both texts are written before the decision, which a pair all but
+    // always passes: cheaper than holding the parts of both numbers until
+    // then.  Otherwise format_e writes them again over the same bytes.
+    bool decided = true;
+    char* p = put_text(a, out, decided);
+    *p++ = ' ';
+    p = put_text(b, p, decided);
+    if (!decided) {
+        const std::size_t n = format_e(a, out);
+        out[n] = ' ';
+        return n + 1 + format_e(b, out + n + 1);
+    }
+    return static_cast<std::size_t>(p - out);
+}
 
 std::size_t format_e(double v, char* out)
 {

@@ -22,6 +22,16 @@ inline constexpr std::size_t format_max = 14;
 // 1e29, takes the exact path of format_e_exact.
 std::size_t format_e(double v, char* out);
 
+// The texts of a and b, in that order, with one space between them, into
+// out (at least pair_max bytes, not terminated); returns the number of bytes
+// of the text: those of format_e(a), a space and those of format_e(b).  The
+// bytes of out past the text, up to pair_max, may be written too.  Both
+// numbers are worked out side by side and written without a jump on their
+// digits where both magnitudes lie within 1e-16 to 1e6 and neither is too
+// close to a rounding boundary; any other pair is written by format_e.
+inline constexpr std::size_t pair_max = 2 * format_max + 1;
+std::size_t format_pair(double a, double b, char* out);
+
 // The same text by the exact path alone: the 16 digits from std::to_chars,
 // then the rounding at the eighth.
 std::size_t format_e_exact(double v, char* out);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -341,6 +342,110 @@ TEST(format_fast, random_values)
         const double v = std::bit_cast<double>(gen());
         if (std::isfinite(v)) {
             ASSERT_EQ(fast(v), exact_path(v)) << std::hexfloat << v;
+        }
+    }
+}
+
+// ---- format_pair: both numbers of a line at once.
+
+// The text of the pair from the slow reference.
+std::string slow_pair(double a, double b)
+{
+    return slow(a) + " " + slow(b);
+}
+
+// format_pair's text, and a check that it wrote nothing past pair_max: the
+// bytes behind are filled before and looked at after.
+std::string pair(double a, double b)
+{
+    char buf[io::pair_max + 8];
+    std::memset(buf, '#', sizeof buf);
+    const std::size_t n = io::format_pair(a, b, buf);
+    EXPECT_LE(n, io::pair_max) << std::hexfloat << a << " " << b;
+    for (std::size_t i = io::pair_max; i < sizeof buf; ++i) {
+        EXPECT_EQ(buf[i], '#') << "written past pair_max, " << std::hexfloat << a << " " << b;
+    }
+    return std::string(buf, std::min(n, sizeof buf));
+}
+
+// Every pair of values at the edges of the branch-free path and beyond it
+// (the decimal exponents around -16 and 6, the choice between the two
+// scalings, the carry of 9.9999995, halves at the eighth digit, zeros,
+// subnormals, the largest doubles), each of either sign: a selection or a
+// mask that mixes up the two numbers or their signs, or a store of one that
+// clobbers the other, shows here.
+TEST(format_pair, edge_values_in_every_combination)
+{
+    std::vector<double> v = {0.0,
+                             1.0,
+                             0.00048828125,
+                             1234568.5,
+                             123456.75,
+                             9.9999995,
+                             std::nextafter(9.9999995, 10.0),
+                             999999.95,
+                             std::nextafter(999999.95, 0.0),
+                             1048576.0,
+                             std::nextafter(1048576.0, 0.0),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             6.123233995736766e-14};
+    for (int k = -18; k <= 8; ++k) {
+        for (const char* m : {"1", "9.9999995", "9.999999", "1.0000005", "3.1622776"}) {
+            const double d = parse(std::string(m) + "e" + std::to_string(k));
+            v.push_back(d);
+            v.push_back(std::nextafter(d, 0.0));
+            v.push_back(std::nextafter(d, 1e300));
+        }
+    }
+    const std::size_t half = v.size();
+    for (std::size_t i = 0; i < half; ++i) {
+        v.push_back(-v[i]);
+    }
+    std::vector<std::string> want;
+    for (const double d : v) {
+        want.push_back(slow(d));
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        for (std::size_t j = 0; j < v.size(); ++j) {
+            ASSERT_EQ(pair(v[i], v[j]), want[i] + " " + want[j]) << std::hexfloat << v[i] << " " << v[j];
+        }
+    }
+}
+
+TEST(format_pair, random_pairs)
+{
+    std::mt19937_64 rng(21);
+    // Magnitudes of the point list and around the branch-free range, of
+    // either sign each.
+    std::uniform_real_distribution<double> decade(-18.0, 9.0);
+    const auto any = [&] { return std::pow(10.0, decade(rng)) * (rng() % 2 == 0 ? 1 : -1); };
+    for (int i = 0; i < 100000; ++i) {
+        const double a = any();
+        const double b = any();
+        ASSERT_EQ(pair(a, b), slow_pair(a, b)) << std::hexfloat << a << " " << b;
+    }
+    // Halves of the seventh digit, and the same with the 16-digit rounding
+    // just deciding the half, in the branch-free range.
+    std::uniform_int_distribution<int> digits(1000000, 9999999);
+    std::uniform_int_distribution<int> exponents(-16, 5);
+    char text[40];
+    for (int i = 0; i < 20000; ++i) {
+        const int n = digits(rng);
+        const char* tails[] = {"5", "49999999950", "49999999949", "50000000005"};
+        std::snprintf(text, sizeof text, "%d.%06d%se%d", n / 1000000, n % 1000000, tails[i % 4], exponents(rng));
+        const double a = parse(text);
+        const double b = any();
+        ASSERT_EQ(pair(a, b), slow_pair(a, b)) << std::hexfloat << a << " " << b;
+        ASSERT_EQ(pair(b, -a), slow_pair(b, -a)) << std::hexfloat << b << " " << -a;
+    }
+    // Any bit patterns of finite doubles.
+    for (int i = 0; i < 20000; ++i) {
+        const double a = std::bit_cast<double>(rng());
+        const double b = std::bit_cast<double>(rng());
+        if (std::isfinite(a) && std::isfinite(b)) {
+            ASSERT_EQ(pair(a, b), slow_pair(a, b)) << std::hexfloat << a << " " << b;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clothoid/clothoid.h"
+#include "clothoid/lanes.h"
 
 namespace {
 
@@ -146,6 +147,49 @@ TEST(lockstep, runs_and_random_stations_same_bits_as_evaluate)
     for (int n = 1; n <= lockstep; ++n) {
         expect_lockstep_same(10.0, run, n);
         expect_lockstep_same(1.0, scattered, n);
+    }
+}
+
+// Each form of the lockstep series against the scalar series, lane by
+// lane, whatever the machine's choice: evaluate_lockstep runs only one of
+// them here.  Tangent angles of every length of series, a term that
+// overflows, NaN, and lanes marked to take no term.
+TEST(lockstep, every_series_form_same_bits_as_series_sums)
+{
+    using clothoid::series_forms;
+    std::vector<double> angles = {0.0, 1e-300, 3e-8, 0.01, 0.5, 2.0, 7.0, 19.999, 20.0, 700.0, 715.0, inf, nan};
+    std::mt19937_64 gen(8);
+    std::uniform_real_distribution<double> tangent(0.0, 20.0);
+    for (int i = 0; i < 4000; ++i) {
+        angles.push_back(tangent(gen));
+    }
+    std::vector<void (*)(const double (&)[lockstep], const bool (&)[lockstep], double (&)[lockstep],
+                         double (&)[lockstep])>
+        forms = {series_forms::narrow};
+    if (series_forms::wide_there()) {
+        forms.push_back(series_forms::wide);
+    }
+    for (std::size_t i = 0; i + lockstep <= angles.size(); ++i) {
+        double t[lockstep];
+        bool skip[lockstep];
+        for (int j = 0; j < lockstep; ++j) {
+            t[j] = angles[(i + static_cast<std::size_t>(j) * 7) % angles.size()];
+            skip[j] = (i + static_cast<std::size_t>(j)) % 11 == 0;
+        }
+        for (const auto form : forms) {
+            double x[lockstep];
+            double y[lockstep];
+            form(t, skip, x, y);
+            for (int j = 0; j < lockstep; ++j) {
+                double wx = 1.0;
+                double wy = t[j] / 3.0;
+                if (!skip[j]) {
+                    clothoid::series_sums(t[j], &wx, &wy);
+                }
+                ASSERT_EQ(bits(x[j]), bits(wx)) << "t " << t[j] << " lane " << j;
+                ASSERT_EQ(bits(y[j]), bits(wy)) << "t " << t[j] << " lane " << j;
+            }
+        }
     }
 }
 
