@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "driver/reserve.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
@@ -336,6 +337,10 @@ int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::F
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         return io::print_version("clothoid", out);
+    }
+    if (!hold_reserve()) {
+        std::fputs(no_memory, err);
+        return status_rejected;
     }
     try {
         if (argc < 7) {

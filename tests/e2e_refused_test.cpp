@@ -303,7 +303,10 @@ TEST(memory, refused_before_temp_txt_is_emptied)
     std::uint64_t first_one = 0;      // the least room in which each completed
     std::uint64_t first_threads = 0;
     int refused = 0;
-    for (std::uint64_t k = least; k <= least + 16384; k += 256) {
+    // In steps of 16 KiB just above the least room the tool starts in: there
+    // the C++ run time has had no room for its emergency pool of exceptions,
+    // and a refusal ended in std::terminate (status 134).
+    for (std::uint64_t k = least; k <= least + 16384; k += k < least + 512 ? 16 : 256) {
         for (const bool threaded : {false, true}) {
             s.put("temp.txt", kept);
             const outcome o = s.run(threaded ? threads : one, {k * kib});
