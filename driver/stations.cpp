@@ -152,9 +152,7 @@ public:
             stop_ = true;
             wake_all();
         }
-        for (std::thread& t : workers_at_work_) {
-            t.join();
-        }
+        join_workers();
     }
 
     int workers() const { return static_cast<int>(workers_); }
@@ -169,6 +167,37 @@ public:
             placed_end_ = copied_end_ = len;
             end_.written = 1;
         }
+        if (workers_ == 0) {
+            return;
+        }
+        // The workers are started by a thread of their own: a start takes
+        // the system some 0.3 ms, a dozen of them as long as the open of
+        // temp.txt, which the calling thread goes on to meanwhile.  Where
+        // the system refuses even that thread, the calling thread does all
+        // the work.
+        try {
+            starter_ = std::thread(&scheduler::start_workers, this);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    loop_end write()
+    {
+        if (!started_) {
+            start(std::nullopt);
+        }
+        work(workers_);
+        join_workers();
+        return end_;
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+
+    // The starting thread: the workers, as many as the system gives.
+    void start_workers()
+    {
         for (std::size_t k = 0; k < workers_; ++k) {
             // A system short of threads or of memory for their stacks (a
             // limit on processes or on the address space) refuses one: the
@@ -183,21 +212,17 @@ public:
         }
     }
 
-    loop_end write()
+    // The calling thread, once the loop is over or stopped.
+    void join_workers()
     {
-        if (!started_) {
-            start(std::nullopt);
+        if (starter_.joinable()) {
+            starter_.join();
         }
-        work(workers_);
         for (std::thread& t : workers_at_work_) {
             t.join();
         }
         workers_at_work_.clear();
-        return end_;
     }
-
-private:
-    using clock = std::chrono::steady_clock;
 
     // What a slot holds: nothing, a chunk being formatted, one formatted
     // whose place is not yet known, one placed (to be copied to at), one
@@ -516,8 +541,10 @@ private:
 
     // Owned by the calling thread: started by start(), joined by write() or
     // the destructor.
-    std::vector<std::thread> workers_at_work_;
+    std::thread starter_;
     bool started_ = false;
+    // Owned by starter_ until it is joined, then by the calling thread.
+    std::vector<std::thread> workers_at_work_;
 };
 
 spread spread_for(double n)
