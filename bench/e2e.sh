@@ -6,16 +6,20 @@
 #
 # For the easy run (A = 100, L 0 to 100, pitch 0.0001: 1,000,001 points) and
 # the hard one (A = 10, L 0 to 63.245, pitch 0.000063245, tangent angles up
-# to 20), PAIRS rounds of: the tool, bench/write_floor.cpp (a program that
-# only writes as many bytes to temp.txt in pieces of 1 MiB, replacing the
-# old file as the tool does) and the tool built with CLOTHOID_THREADS=OFF
-# (one thread), the order turned round every other round.  Each run finds
-# the temp.txt of the run before in place, as when the tool is started
-# again and again.  Prints for each run the median wall times, the medians
-# of the ratios tool / floor and one thread / floor with their range, and
-# the median ratio of the CPU (user + sys) of the threads to the one
-# thread's.  Then the 10-point run against "clothoid --version" (process
-# creation), also in pairs, and the peak resident set.
+# to 20), three series of PAIRS pairs: the tool against bench/write_floor.cpp
+# (a program that only writes as many bytes to temp.txt in pieces of 1 MiB,
+# replacing the old file as the tool does), the tool built with
+# CLOTHOID_THREADS=OFF (one thread) against the floor, and the tool against
+# the one-thread build for their CPU (user + sys, all threads).  Within a
+# series the two programs take turns, so each run finds the temp.txt that
+# the other has just written, as when the tool is started again and again:
+# how the file before was written (fast, or slowly by the one thread, whose
+# blocks the system may then be writing out) changes what its replacing
+# costs, so a series never mixes in a third program.  Prints for each run
+# the median wall times, the medians of the ratios tool / floor and one
+# thread / floor with their range, and the median ratio of the threads' CPU
+# to the one thread's.  Then the 10-point run against "clothoid --version"
+# (process creation), also in pairs, and the peak resident set.
 #
 #   bench/e2e.sh [--stress] [--tool PATH] [--one PATH] [BUILD_DIR] [PAIRS]
 #
@@ -100,9 +104,22 @@ if [ "$stress" = 1 ]; then
     echo "stress-ng --cpu $half running during the series"
 fi
 
-echo "$(nproc) cores, $pairs alternated rounds (tool, floor, one thread; every other round the other way)"
+echo "$(nproc) cores, series of $pairs pairs, the two programs of a series taking turns"
 printf '%-5s %6s %9s %9s %9s  %-22s %-22s %-18s %6s\n' run load tool_s floor_s one_s 'tool/floor (range)' \
     'one/floor (range)' 'cpu tool/one' load
+
+# A series of $pairs pairs of the commands $1 and $2 (each the name of an
+# array of words), their times written to the files t.$3 and t.$4.
+series() {
+    local -n a=$1 b=$2
+    : >"t.$3"
+    : >"t.$4"
+    for ((r = 0; r < pairs; ++r)); do
+        timed "t.$3" "${a[@]}"
+        timed "t.$4" "${b[@]}"
+    done
+}
+
 cases=("easy 100 0 100 0.0001" "hard 10 0 63.245 0.000063245")
 for c in "${cases[@]}"; do
     set -- $c
@@ -110,27 +127,19 @@ for c in "${cases[@]}"; do
     shift
     "$tool" ref.txt "$@" 1
     bytes=$(wc -c <temp.txt)
-    : >t.tool
-    : >t.floor
-    : >t.one
+    run_tool=("$tool" ref.txt "$@" 1)
+    run_one=("$one" ref.txt "$@" 1)
+    run_floor=("$floor" "$bytes")
     l0=$(load)
-    for ((r = 0; r < pairs; ++r)); do
-        if ((r % 2 == 0)); then
-            timed t.tool "$tool" ref.txt "$@" 1
-            timed t.floor "$floor" "$bytes"
-            timed t.one "$one" ref.txt "$@" 1
-        else
-            timed t.one "$one" ref.txt "$@" 1
-            timed t.floor "$floor" "$bytes"
-            timed t.tool "$tool" ref.txt "$@" 1
-        fi
-    done
+    series run_tool run_floor tool floor
+    series run_one run_floor one floor.one
+    series run_tool run_one tool.cpu one.cpu
     read -r tf tf_lo tf_hi < <(ratios t.tool 1 t.floor 1)
-    read -r of of_lo of_hi < <(ratios t.one 1 t.floor 1)
-    read -r cpu _ _ < <(ratios t.tool 2 t.one 2)
+    read -r of of_lo of_hi < <(ratios t.one 1 t.floor.one 1)
+    read -r cpu _ _ < <(ratios t.tool.cpu 2 t.one.cpu 2)
     printf '%-5s %6s %9.4f %9.4f %9.4f  %-22s %-22s %-18s %6s\n' "$name" "$l0" "$(column t.tool 1 | first)" \
         "$(column t.floor 1 | first)" "$(column t.one 1 | first)" "$tf ($tf_lo-$tf_hi)" "$of ($of_lo-$of_hi)" \
-        "$cpu ($(column t.tool 2 | first)/$(column t.one 2 | first) s)" "$(load)"
+        "$cpu ($(column t.tool.cpu 2 | first)/$(column t.one.cpu 2 | first) s)" "$(load)"
 done
 
 # The 10-point run against process creation, in pairs.
