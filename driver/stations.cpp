@@ -302,16 +302,8 @@ private:
             if (stop_) {
                 return;
             }
-            // A placed chunk of its own that fits in the ring: the oldest.
-            std::size_t i = slots_.size();
-            for (std::size_t j = 0; j < slots_per_thread; ++j) {
-                const std::size_t s = own(k, j);
-                if (slots_[s].state == step::placed && (i == slots_.size() || slots_[s].n < slots_[i].n)) {
-                    i = s;
-                }
-            }
-            const bool fits = i < slots_.size() && slots_[i].at + slots_[i].c.len - written_end_ <= out_.room();
-            if (fits) {
+            const std::size_t i = oldest_placed(k);
+            if (i < slots_.size() && slots_[i].at + slots_[i].c.len - written_end_ <= out_.room()) {
                 copy(i, lock);
                 continue;
             }
@@ -323,57 +315,94 @@ private:
             // thread is busy with its next chunk, the writing thread copies
             // it (the text then crosses to its core as it would for the
             // write).
-            if (writes && copied_ < placed_) {
-                const std::size_t h = entries_[copied_ % window_].slot;
-                if (slots_[h].state == step::placed) {
-                    copy(h, lock);
-                    continue;
-                }
+            if (writes && copied_ < placed_ && slots_[entries_[copied_ % window_].slot].state == step::placed) {
+                copy(entries_[copied_ % window_].slot, lock);
+                continue;
             }
             if (writes && text_ended()) {
                 finish(lock);
                 return;
             }
-            std::size_t f = slots_.size();
-            for (std::size_t j = 0; j < slots_per_thread && f == slots_.size(); ++j) {
-                if (slots_[own(k, j)].state == step::free) {
-                    f = own(k, j);
-                }
-            }
+            const std::size_t f = free_slot(k);
             // The first chunk without its place holds back the text: when
             // its thread is late with it (descheduled on a busy machine), the
             // writing thread formats it too, and the first copy done counts.
-            clock::time_point late = clock::time_point::max();
-            if (writes && placed_ < claimed_ && f < slots_.size() && !lost_) {
-                const std::size_t h = entries_[placed_ % window_].slot;
-                if (slots_[h].state == step::formatting && !slots_[h].dropped) {
-                    late = slots_[h].taken + 3 * typical_;
-                    if (clock::now() >= late) {
-                        twin(h, f, lock);
-                        continue;
-                    }
-                }
+            const clock::time_point late = writes && f < slots_.size() ? first_unplaced_late() : never;
+            if (late != never && clock::now() >= late) {
+                twin(entries_[placed_ % window_].slot, f, lock);
+                continue;
             }
             const bool more = !no_more_ && !lost_;
             if (more && f < slots_.size() && claimed_ - copied_ < window_) {
                 take_and_format(f, lock);
                 continue;
             }
-            if (!writes && !more && std::all_of(&slots_[own(k, 0)], &slots_[own(k, 0)] + slots_per_thread,
-                                                [](const slot& s) { return s.state == step::free; })) {
+            if (!writes && !more && holds_nothing(k)) {
                 return;  // nothing of its own left, and nothing more to take
             }
-            waiter& w = threads_[k];
-            w.waits = true;
-            w.for_room = i < slots_.size();
-            if (late != clock::time_point::max()) {
-                w.wake.wait_until(lock, late);
-            } else {
-                w.wake.wait(lock);
-            }
-            w.waits = false;
-            w.for_room = false;
+            sleep(k, i < slots_.size(), late, lock);
         }
+    }
+
+    static constexpr clock::time_point never = clock::time_point::max();
+
+    // Thread k's placed slot of the oldest chunk, or slots_.size().
+    std::size_t oldest_placed(std::size_t k) const
+    {
+        std::size_t i = slots_.size();
+        for (std::size_t j = 0; j < slots_per_thread; ++j) {
+            const std::size_t s = own(k, j);
+            if (slots_[s].state == step::placed && (i == slots_.size() || slots_[s].n < slots_[i].n)) {
+                i = s;
+            }
+        }
+        return i;
+    }
+
+    // A free slot of thread k, or slots_.size().
+    std::size_t free_slot(std::size_t k) const
+    {
+        for (std::size_t j = 0; j < slots_per_thread; ++j) {
+            if (slots_[own(k, j)].state == step::free) {
+                return own(k, j);
+            }
+        }
+        return slots_.size();
+    }
+
+    // Every slot of thread k is free.
+    bool holds_nothing(std::size_t k) const
+    {
+        return std::all_of(&slots_[own(k, 0)], &slots_[own(k, 0)] + slots_per_thread,
+                           [](const slot& s) { return s.state == step::free; });
+    }
+
+    // When the thread formatting the first chunk without its place is late
+    // with it (three times as long as the last chunk took); never when that
+    // chunk is not being formatted, or is being formatted twice already.
+    clock::time_point first_unplaced_late() const
+    {
+        if (placed_ == claimed_ || lost_) {
+            return never;
+        }
+        const slot& h = slots_[entries_[placed_ % window_].slot];
+        return h.state == step::formatting && !h.dropped ? h.taken + 3 * typical_ : never;
+    }
+
+    // Thread k waits until it is woken, or until the time given; for room
+    // in the ring when it holds a placed chunk that does not fit.
+    void sleep(std::size_t k, bool for_room, clock::time_point until, std::unique_lock<std::mutex>& lock)
+    {
+        waiter& w = threads_[k];
+        w.waits = true;
+        w.for_room = for_room;
+        if (until != never) {
+            w.wake.wait_until(lock, until);
+        } else {
+            w.wake.wait(lock);
+        }
+        w.waits = false;
+        w.for_room = false;
     }
 
     // Takes the next chunk into slot f and formats it, the lock let go
