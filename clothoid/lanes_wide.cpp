@@ -22,64 +22,37 @@
 #pragma GCC target("avx2")
 #endif
 
+// Here, inside the target, so that the template's code is built for AVX2.
+#include "clothoid/register_lanes.h"
+
 namespace clothoid {
 
 namespace {
 
-// sse2_lanes with four lanes to a register.
-struct avx2_lanes {
-    static constexpr int regs = lockstep / 4;
-
-    avx2_lanes(const double (&t)[lockstep], const double (&z)[lockstep], const double (&x)[lockstep],
-               const double (&y)[lockstep])
-    {
-        for (int i = 0; i < regs; ++i) {
-            t_[i] = _mm256_loadu_pd(t + 4 * i);
-            z_[i] = _mm256_loadu_pd(z + 4 * i);
-            x_[i] = _mm256_loadu_pd(x + 4 * i);
-            y_[i] = _mm256_loadu_pd(y + 4 * i);
-        }
-    }
-
-    template <bool to_y>
-    bool pass(std::int16_t k)
-    {
-        const factors c = factors_of(k);
-        const __m256d c1 = _mm256_set1_pd(c.c1);
-        const __m256d c3 = _mm256_set1_pd(c.c3);
-        const __m256d c0 = _mm256_set1_pd(c.c0);
-        const __m256d sign = _mm256_set1_pd(-0.0);
-        const __m256d low = _mm256_set1_pd(eps);
-        const __m256d high = _mm256_set1_pd(std::numeric_limits<double>::max());
-        __m256d (&s)[regs] = to_y ? y_ : x_;
-        __m256d any = _mm256_setzero_pd();
-        for (int i = 0; i < regs; ++i) {
-            const __m256d mag = _mm256_andnot_pd(sign, z_[i]);
-            // Ordered and quiet, as the scalar > and <=: false for a NaN.
-            const __m256d on =
-                _mm256_and_pd(_mm256_cmp_pd(mag, low, _CMP_GT_OQ), _mm256_cmp_pd(mag, high, _CMP_LE_OQ));
-            const __m256d zn =
-                _mm256_div_pd(_mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(c1, t_[i]), z_[i]), c3), c0);
-            s[i] = _mm256_blendv_pd(s[i], _mm256_add_pd(s[i], zn), on);
-            z_[i] = _mm256_blendv_pd(z_[i], to_y ? _mm256_xor_pd(zn, sign) : zn, on);
-            any = _mm256_or_pd(any, on);
-        }
-        return _mm256_movemask_pd(any) != 0;
-    }
-
-    void store(double (&x)[lockstep], double (&y)[lockstep]) const
-    {
-        for (int i = 0; i < regs; ++i) {
-            _mm256_storeu_pd(x + 4 * i, x_[i]);
-            _mm256_storeu_pd(y + 4 * i, y_[i]);
-        }
-    }
-
-    __m256d t_[regs];
-    __m256d z_[regs];
-    __m256d x_[regs];
-    __m256d y_[regs];
+// AVX2's registers and operations for register_lanes: four lanes a
+// register.  The comparisons ordered and quiet, as the scalar > and <=
+// (false for a NaN); the selection by blend, which takes each lane whole.
+struct avx2 {
+    using reg = __m256d;
+    static constexpr int width = 4;
+    static reg load(const double* p) { return _mm256_loadu_pd(p); }
+    static void store(double* p, reg a) { _mm256_storeu_pd(p, a); }
+    static reg set(double a) { return _mm256_set1_pd(a); }
+    static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
+    static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+    static reg div(reg a, reg b) { return _mm256_div_pd(a, b); }
+    static reg above(reg a, reg b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static reg at_most(reg a, reg b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static reg both(reg a, reg b) { return _mm256_and_pd(a, b); }
+    static reg either(reg a, reg b) { return _mm256_or_pd(a, b); }
+    static reg andnot(reg a, reg b) { return _mm256_andnot_pd(a, b); }
+    static reg flip(reg a, reg sign) { return _mm256_xor_pd(a, sign); }
+    // a where on is set, b elsewhere.
+    static reg pick(reg on, reg a, reg b) { return _mm256_blendv_pd(b, a, on); }
+    static bool any(reg on) { return _mm256_movemask_pd(on) != 0; }
 };
+
+using avx2_lanes = register_lanes<avx2>;
 
 }  // namespace
 

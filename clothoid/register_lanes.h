@@ -1,0 +1,80 @@
+// The lockstep series' lanes in vector registers: pass() of plain_lanes
+// (lanes.h), operation for operation, for any register width.  Internal to
+// the library: not installed.
+//
+// Included by the file of each register form (lanes_narrow.cpp for SSE2,
+// lanes_wide.cpp for AVX2) after the target of its instructions is set, so
+// that the template's code is built for that target in that file.
+#ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
+#define CLOTHOID_CLOTHOID_REGISTER_LANES_H
+
+#include <cstdint>
+#include <limits>
+
+#include "clothoid/clothoid.h"
+#include "clothoid/series.h"
+
+namespace clothoid {
+
+// The lanes in registers of r::width doubles.  Each lane's
+// multiplications, divisions and additions round as the scalar ones do,
+// the comparisons are the same (ordered: false for a NaN), the negation
+// flips the sign bit as the scalar one does, and a lane that takes no term
+// keeps its sum and its term bit for bit (selected, not added to).  r holds
+// the register type and its operations.
+template <typename r>
+struct register_lanes {
+    using reg = typename r::reg;
+    static constexpr int regs = lockstep / r::width;
+
+    register_lanes(const double (&t)[lockstep], const double (&z)[lockstep], const double (&x)[lockstep],
+                   const double (&y)[lockstep])
+    {
+        for (int i = 0; i < regs; ++i) {
+            t_[i] = r::load(t + r::width * i);
+            z_[i] = r::load(z + r::width * i);
+            x_[i] = r::load(x + r::width * i);
+            y_[i] = r::load(y + r::width * i);
+        }
+    }
+
+    template <bool to_y>
+    bool pass(std::int16_t k)
+    {
+        const factors c = factors_of(k);
+        const reg c1 = r::set(c.c1);
+        const reg c3 = r::set(c.c3);
+        const reg c0 = r::set(c.c0);
+        const reg sign = r::set(-0.0);
+        const reg low = r::set(eps);
+        const reg high = r::set(std::numeric_limits<double>::max());
+        reg (&s)[regs] = to_y ? y_ : x_;
+        reg any = r::set(0.0);
+        for (int i = 0; i < regs; ++i) {
+            const reg mag = r::andnot(sign, z_[i]);
+            const reg on = r::both(r::above(mag, low), r::at_most(mag, high));
+            const reg zn = r::div(r::div(r::mul(r::mul(c1, t_[i]), z_[i]), c3), c0);
+            s[i] = r::pick(on, r::add(s[i], zn), s[i]);
+            z_[i] = r::pick(on, to_y ? r::flip(zn, sign) : zn, z_[i]);
+            any = r::either(any, on);
+        }
+        return r::any(any);
+    }
+
+    void store(double (&x)[lockstep], double (&y)[lockstep]) const
+    {
+        for (int i = 0; i < regs; ++i) {
+            r::store(x + r::width * i, x_[i]);
+            r::store(y + r::width * i, y_[i]);
+        }
+    }
+
+    reg t_[regs];
+    reg z_[regs];
+    reg x_[regs];
+    reg y_[regs];
+};
+
+}  // namespace clothoid
+
+#endif
