@@ -179,22 +179,8 @@ cp old.dxf target.dxf && ln -s target.dxf link.dxf
 mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a100w1.txt && wait
 [ -p pipe.dxf ] && cmp -s piped.dxf target.dxf || fail "-o FIFO did not write the drawing into it"
 drawing target.dxf ref.txt a100w1.txt a100w1.txt
-# A full device of the scratch folder's own (the numbers of Linux's
-# /dev/full), and a link to it, are written as they are and not removed;
-# used only where it is one (a nodev mount refuses it).
-if mknod full c 1 7 2>/dev/null && [ -c full ] &&
-  [[ "$( { printf x >full; } 2>&1)" == *"No space left on device"* ]]; then
-  ln -s full full-link
-  for out in full full-link; do
-    "$dxf" -o $out ref.txt a100w1.txt 2>err.txt
-    rc=$?
-    [ $rc = 1 ] && grep -qxF "clothoid-dxf: cannot write $out: No space left on device" err.txt ||
-      fail "-o $out: status $rc, $(cat err.txt)"
-  done
-  [ -c full ] && [ -L full-link ] || fail "-o onto a full device: the device or the link is gone"
-else
-  echo "note: no full device can be made here, -o onto one not tried"
-fi
+# A full device of the test's own, and a link to it.
+full_device_kept clothoid-dxf "$dxf" ref.txt a100w1.txt
 
 # --help, and --version onto a closed standard output (man_test.sh checks
 # the text of both).

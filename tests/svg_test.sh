@@ -244,21 +244,8 @@ leftover=$(ls -- *.new* 2>/dev/null)
 [ -z "$leftover" ] || fail "files left beside the pictures: $leftover"
 # A pipe named through the links of /dev/stdout, which name no file.
 "$svg" -o /dev/stdout ref.txt w0.txt | xmllint --noout - || fail "-o /dev/stdout into a pipe does not draw"
-# A full device of the test's own (the numbers of Linux's /dev/full), and
-# a link to it; used only where it is one (no nodev mount refuses it).
-if mknod full c 1 7 2>/dev/null && [ -c full ] &&
-  [[ "$( { printf x >full; } 2>&1)" == *"No space left on device"* ]]; then
-  ln -s full full-link
-  for out in full full-link; do
-    "$svg" -o $out ref.txt w0.txt 2>err.txt
-    rc=$?
-    [ $rc = 1 ] && grep -qxF "clothoid-svg: cannot write $out: No space left on device" err.txt ||
-      fail "-o $out (a full device): status $rc, $(cat err.txt)"
-  done
-  [ -c full ] && [ -L full-link ] || fail "a failed write to a device removed the device or the link"
-else
-  echo "note: no device node can be made here (mknod needs root and a file system that allows devices): -o DEVICE not tried"
-fi
+# A full device of the test's own, and a link to it.
+full_device_kept clothoid-svg "$svg" ref.txt w0.txt
 
 # Memory stays small however long a line is or however long the input
 # runs: a 200 MB line once took some 800 MB, /dev/zero grew 700 MB/s.
