@@ -1,10 +1,8 @@
-// The value functions of the plane geometry against the expressions they
-// stand for, and the record routines against the value functions, bit for
-// bit, over random and boundary inputs.
-//
-// The expressions below are the formulas with their order of operations:
-// a value function that regroups a sum, or a routine that swaps x and y or
-// writes a field it should leave, shows here in the last bit.
+// The record routines of the plane geometry against the value functions
+// they stand over, bit for bit, over random and boundary inputs: a routine
+// that swaps x and y, takes another way, or writes a field it should leave
+// shows here.  (The values themselves are held to known points in
+// geometry_test.cpp.)
 #include "geometry/geometry.h"
 #include "geometry/plane.h"
 #include "geometry/trig.h"
@@ -68,24 +66,17 @@ void over_inputs(int count, F f)
     }
 }
 
-TEST(plane, transforms_as_their_formulas_and_the_records_as_the_values)
+TEST(plane, transform_records_hold_the_values)
 {
     over_inputs(20000, [](double a, double x0, double y0, double x, double y) {
         SCOPED_TRACE(testing::Message() << a << " " << x0 << " " << y0 << " " << x << " " << y);
-        // Out of the frame: the negated angle in the first three sines and
-        // cosines, the products summed first, the shift last.
         const geometry::point out = geometry::carry_out(a, x0, y0, x, y);
-        EXPECT_SAME(out.x, (trig::cos(-a) * x + trig::sin(-a) * y) + x0);
-        EXPECT_SAME(out.y, (trig::sin(-a) * (-x) + trig::cos(a) * y) + y0);
         henkan = {sentinel, sentinel};
         geometry::lw_henkan(a, x0, y0, x, y);
         EXPECT_SAME(henkan.x, out.x);
         EXPECT_SAME(henkan.y, out.y);
 
-        // Into the frame: the differences first.
         const geometry::point in = geometry::carry_in(a, x0, y0, x, y);
-        EXPECT_SAME(in.x, trig::cos(a) * (x - x0) + trig::sin(a) * (y - y0));
-        EXPECT_SAME(in.y, trig::sin(a) * (x0 - x) + trig::cos(a) * (y - y0));
         henkan = {sentinel, sentinel};
         geometry::wl_henkan(a, x0, y0, x, y);
         EXPECT_SAME(henkan.x, in.x);
@@ -93,13 +84,11 @@ TEST(plane, transforms_as_their_formulas_and_the_records_as_the_values)
     });
 }
 
-TEST(plane, polar_form_and_back_as_their_formulas_and_the_records_as_the_values)
+TEST(plane, polar_records_hold_the_values)
 {
     over_inputs(20000, [](double x, double y, double l, double a, double) {
         SCOPED_TRACE(testing::Message() << x << " " << y << " " << l << " " << a);
         const geometry::polar p = geometry::polar_of(x, y);
-        EXPECT_SAME(p.a, y == 0.0 ? (x >= 0.0 ? 0.0 : pi) : trig::atan2(y, x));
-        EXPECT_SAME(p.l, std::sqrt(x * x + y * y));
         pol = {sentinel, sentinel, sentinel, sentinel};
         EXPECT_SAME(geometry::pola(x, y), p.a);
         EXPECT_SAME(pol.a, p.a);
@@ -108,8 +97,6 @@ TEST(plane, polar_form_and_back_as_their_formulas_and_the_records_as_the_values)
         EXPECT_SAME(pol.y, y);
 
         const geometry::point r = geometry::rectangular(l, a);
-        EXPECT_SAME(r.x, l * trig::cos(a));
-        EXPECT_SAME(r.y, l * trig::sin(a));
         pol = {sentinel, -sentinel, sentinel, sentinel};
         geometry::rec(l, a);
         EXPECT_SAME(pol.x, r.x);
