@@ -152,17 +152,7 @@ grep -qxF "clothoid-dxf: short.txt: line 2 has no two numbers (pt Y X)" err.txt 
 # Failed writes: a message with the system's reason, status 1, nothing
 # removed that the program did not write.  A full standard output, a
 # closed one, a file-size limit (which once ended a run by SIGXFSZ).
-if [ -c /dev/full ]; then
-  "$dxf" ref.txt a100w1.txt >/dev/full 2>err.txt
-  rc=$?
-  [ $rc = 1 ] && grep -qxF "clothoid-dxf: cannot write standard output: No space left on device" err.txt ||
-    fail "a full standard output: status $rc, $(cat err.txt)"
-else
-  echo "note: /dev/full is no character device, a full standard output not tried"
-fi
-"$dxf" ref.txt a100w1.txt >&- 2>err.txt
-rc=$?
-[ $rc = 1 ] && grep -q "cannot write standard output" err.txt || fail "a closed standard output: status $rc, $(cat err.txt)"
+standard_output_fails clothoid-dxf "$dxf" ref.txt a100w1.txt
 cp old.dxf limited.dxf
 ls >before.txt
 (ulimit -f 8 && exec "$dxf" -o limited.dxf ref.txt million.txt) 2>err.txt

@@ -5,7 +5,8 @@
 # a scratch folder $scratch, removed when the test exits however it ends;
 # fail, which reports a failed check and counts it, the test going on; and
 # finish, which ends the test: status 1 when a check failed, else the
-# summary line given; and full_device_kept, the writing onto a full device.
+# summary line given; and full_device_kept and standard_output_fails, the
+# failed writes that the drawing programs report.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fails=0
@@ -42,4 +43,25 @@ full_device_kept() {
   else
     echo "note: no device node can be made here (mknod needs root and a file system that allows devices): -o DEVICE not tried"
   fi
+}
+
+# standard_output_fails NAME PROGRAM ARGS...: PROGRAM ARGS onto a full
+# standard output (/dev/full, where it is a character device) and onto a
+# closed one ends with status 1 and "NAME: cannot write standard output: "
+# and the system's reason.
+standard_output_fails() {
+  local name=$1 rc
+  shift
+  if [ -c /dev/full ]; then
+    "$@" >/dev/full 2>err.txt
+    rc=$?
+    [ $rc = 1 ] && grep -qxF "$name: cannot write standard output: No space left on device" err.txt ||
+      fail "a full standard output: status $rc, $(cat err.txt)"
+  else
+    echo "note: /dev/full is no character device here: a full standard output not tried"
+  fi
+  "$@" >&- 2>err.txt
+  rc=$?
+  [ $rc = 1 ] && grep -qF "$name: cannot write standard output: " err.txt ||
+    fail "a closed standard output: status $rc, $(cat err.txt)"
 }

@@ -212,17 +212,7 @@ fi
 # A failed write gets a message with the reason and status 1: a full
 # device, a closed standard output, a file-size limit (which once ended the
 # run by SIGXFSZ).
-if [ -c /dev/full ]; then
-  "$svg" ref.txt w0.txt >/dev/full 2>err.txt
-  rc=$?
-  [ $rc = 1 ] && grep -qF "cannot write standard output: No space left on device" err.txt ||
-    fail "a full standard output: status $rc, $(cat err.txt)"
-else
-  echo "note: /dev/full is no character device here: a full standard output not tried"
-fi
-"$svg" ref.txt w0.txt >&- 2>err.txt
-rc=$?
-[ $rc = 1 ] && grep -q "cannot write standard output: " err.txt || fail "a closed standard output: status $rc, $(cat err.txt)"
+standard_output_fails clothoid-svg "$svg" ref.txt w0.txt
 
 # The output file.  A failed write once emptied the old picture and then
 # removed whatever -o named: a link, and as root the device node /dev/full.
