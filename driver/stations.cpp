@@ -155,8 +155,6 @@ public:
         join_workers();
     }
 
-    int workers() const { return static_cast<int>(workers_); }
-
     void start(const std::optional<point>& first)
     {
         started_ = true;
@@ -617,11 +615,6 @@ void station_loop::start(const std::optional<point>& first)
 loop_end station_loop::write()
 {
     return s_->write();
-}
-
-int station_loop::workers() const
-{
-    return s_->workers();
 }
 
 }  // namespace driver

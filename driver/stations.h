@@ -80,10 +80,6 @@ public:
     // written too.  Gives the same lines for every spread.  Once only.
     loop_end write();
 
-    // The workers it has the memory for (0: the calling thread alone); a
-    // thread the system refuses when they start leaves fewer.
-    int workers() const;
-
 private:
     class scheduler;
     std::unique_ptr<scheduler> s_;
