@@ -1,9 +1,12 @@
 # Writes the Debian changelog of the package from CHANGELOG.md (the form of
 # "Keep a Changelog"): one entry for each released version, newest first,
-# with its date; an [Unreleased] section, which has no date, is left out.
+# with its date.  An [Unreleased] section, which has no date, is left out,
+# unless UNRELEASED names the version of a build that is no release: then it
+# is the newest entry, of that version and of the distribution UNRELEASED,
+# dated by SOURCE_DATE_EPOCH (or, without it, as the newest release).
 #
 #   cmake -DCHANGELOG=CHANGELOG.md -DPACKAGE=clothoid -DMAINTAINER="Name <mail>"
-#         -DOUTPUT=changelog -P debian-changelog.cmake
+#         [-DUNRELEASED=VERSION] -DOUTPUT=changelog -P debian-changelog.cmake
 #
 # In an entry, "### Added" becomes "  * Added:", its items "    - ...", and
 # a paragraph "  * ..."; the lines that continue an item or a paragraph
@@ -48,6 +51,14 @@ function(rfc2822_date iso out)
 endfunction()
 
 file(STRINGS ${CHANGELOG} lines)
+if(DEFINED UNRELEASED)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    string(TIMESTAMP unreleased_date "%Y-%m-%d" UTC)
+  else()
+    file(STRINGS ${CHANGELOG} dated REGEX "^## \\[[^]]+\\] - [0-9-]+$" LIMIT_COUNT 1)
+    string(REGEX REPLACE ".* - " "" unreleased_date "${dated}")
+  endif()
+endif()
 set(text "")
 set(entry "")  # the version of the entry being written, "" outside one
 set(date "")
@@ -67,6 +78,12 @@ foreach(line IN LISTS lines)
     set(entry ${CMAKE_MATCH_1})
     rfc2822_date(${CMAKE_MATCH_2} date)
     string(APPEND text "${PACKAGE} (${entry}) unstable; urgency=medium\n\n")
+    set(cont "")
+  elseif(line STREQUAL "## [Unreleased]" AND DEFINED UNRELEASED)
+    end_entry()
+    set(entry ${UNRELEASED})
+    rfc2822_date(${unreleased_date} date)
+    string(APPEND text "${PACKAGE} (${entry}) UNRELEASED; urgency=medium\n\n")
     set(cont "")
   elseif(line MATCHES "^## ")
     end_entry()

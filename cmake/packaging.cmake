@@ -18,7 +18,7 @@ set(CLOTHOID_PACKAGE_MAINTAINER "clothoid maintainers <maintainers@users.noreply
     CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_PACKAGE_NAME clothoid)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${CLOTHOID_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VENDOR "clothoid")
 # Only the component "package", in one archive.
@@ -50,7 +50,7 @@ if(WIN32)
       set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
       add_custom_command(OUTPUT ${html}
         COMMAND ${CMAKE_COMMAND} -DRENDER=${markdown} -DINPUT=${PROJECT_SOURCE_DIR}/${page}.md
-                -DOUTPUT=${html} "-DTITLE=clothoid ${PROJECT_VERSION}: ${page}"
+                -DOUTPUT=${html} "-DTITLE=clothoid ${CLOTHOID_VERSION}: ${page}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
         DEPENDS ${PROJECT_SOURCE_DIR}/${page}.md ${PROJECT_SOURCE_DIR}/cmake/html.cmake
         COMMENT "Rendering ${page}.md as HTML"
@@ -85,7 +85,7 @@ if(WIN32)
   install(FILES LICENSE DESTINATION ${package_doc} RENAME LICENSE.txt COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME clothoid-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME clothoid-${CLOTHOID_VERSION}-win64)
 else()
   set(package_bin ${CMAKE_INSTALL_BINDIR})
   set(package_doc ${CMAKE_INSTALL_DOCDIR})
@@ -110,6 +110,7 @@ else()
   add_custom_command(OUTPUT ${changelog}.gz
     COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DPACKAGE=clothoid
             "-DMAINTAINER=${CLOTHOID_PACKAGE_MAINTAINER}" -DOUTPUT=${changelog}
+            $<$<BOOL:${CLOTHOID_PRERELEASE}>:-DUNRELEASED=${CLOTHOID_DEB_VERSION}>
             -P ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.cmake
     COMMAND ${GZIP} -9 -n -f ${changelog}
     DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.cmake
@@ -153,6 +154,7 @@ ${licence_text}")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_VERSION ${CLOTHOID_DEB_VERSION})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CLOTHOID_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

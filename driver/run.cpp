@@ -328,6 +328,17 @@ std::optional<refusal> run_checked(char** argv, const std::string& folder, std::
     return write_points(a, std::get<frame>(f), folder, err);
 }
 
+// The fault of a command line of fewer than six arguments: an option the
+// tool does not have, or the count.  (With six, the first is the
+// reference-point file whatever it looks like.)
+std::string command_line_fault(int argc, char** argv)
+{
+    if (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0' && !(argv[1][1] >= '0' && argv[1][1] <= '9')) {
+        return "unknown option " + std::string(argv[1]);
+    }
+    return "6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given";
+}
+
 }  // namespace
 
 int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::FILE* err)
@@ -344,8 +355,8 @@ int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::F
     }
     try {
         if (argc < 7) {
-            say(err, "6 arguments are needed, " + std::to_string(argc < 1 ? 0 : argc - 1) + " given");
-            std::fputs(usage_text, err);
+            say(err, command_line_fault(argc, argv));
+            std::fputs("Try 'clothoid --help' for more information.\n", err);
             return status_rejected;
         }
         const std::optional<refusal> r = run_checked(argv, folder, err);

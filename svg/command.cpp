@@ -111,7 +111,7 @@ std::optional<int> program::start(const command_line& cmd, const std::string& fa
     }
     if (!fault.empty()) {
         complain(fault);
-        std::fputs(usage, stderr);
+        std::fputs(("Try '" + std::string(name) + " --help' for more information.\n").c_str(), stderr);
         return 1;
     }
     return std::nullopt;

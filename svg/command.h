@@ -59,8 +59,8 @@ struct program {
     // What every run of the program does first, with the command line
     // read into cmd and its fault ("" for none): failed writes become
     // errors, not signals (a closed pipe, a file-size limit); --help and
-    // --version print; a fault is complained of, followed by the usage
-    // text.  Returns the exit status of a run that ends there, or none for
+    // --version print; a fault is complained of in one line, followed by
+    // "Try 'NAME --help' for more information.".  Returns the exit status of a run that ends there, or none for
     // a run that goes on.
     std::optional<int> start(const command_line& cmd, const std::string& fault) const;
 };

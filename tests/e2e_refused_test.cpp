@@ -137,14 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"l2_minus_0", ref, with(3, "-0"), "", ""}, refusal{"l2_1e_minus_400", ref, with(3, "1e-400"), "", ""}),
     by_name());
 
+// A fault of the command line is one line and where to look, not the
+// whole usage text (which once followed it, 20 lines on standard error).
+const std::string try_help = "Try 'clothoid --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     usage, refuses,
     testing::Values(refusal{"too_few_arguments",
                             ref,
                             {"ref.txt", "100", "0", "50", "10"},
                             "",
-                            "clothoid: 6 arguments are needed, 5 given\nusage: clothoid REFFILE A L1 L2 PITCH WIDTH\n..."},
-                    refusal{"no_arguments", ref, {}, "", "clothoid: 6 arguments are needed, 0 given\n..."}),
+                            "clothoid: 6 arguments are needed, 5 given\n" + try_help},
+                    refusal{"no_arguments", ref, {}, "", "clothoid: 6 arguments are needed, 0 given\n" + try_help},
+                    refusal{"unknown_option", ref, {"--bogus"}, "", "clothoid: unknown option --bogus\n" + try_help},
+                    // A negative number is no option.
+                    refusal{"one_negative_number", ref, {"-5"}, "", "clothoid: 6 arguments are needed, 1 given\n" + try_help}),
     by_name());
 
 // Values beyond the range of a double, read or computed.

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The manual pages of the three programs render without warnings, have the
-# usual sections, and name every argument and option of their usage text
-# and every exit status; each program prints its usage text as its file
-# holds it, and its version with the copyright line of LICENSE, the version
-# of the newest entry of CHANGELOG.md.  For the tool, the README's argument
+# same sections in the same order, and name every argument and option of
+# their usage text and every exit status; each program prints its usage
+# text (of the same parts in the same order) as its file holds it, answers
+# a fault of its command line with one line and "Try 'PROGRAM --help' ...",
+# and prints its version with the copyright line of LICENSE: the version of
+# the newest entry of CHANGELOG.md, or between releases VERSION-dev above
+# it, with the changes under [Unreleased].  For the tool, the README's argument
 # table has a row for each argument and the page's worked example is what
 # it writes; for clothoid-svg and clothoid-dxf, the page's example runs as
 # it stands.
@@ -44,14 +47,32 @@ head -n 1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MI
 grep -q 'the clothoid authors$' <<<"$copyright" || fail "the copyright of LICENSE is not that of the clothoid authors: $copyright"
 newest=$(sed -nE 's/^## \[([0-9][^]]*)\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$/\1/p' "$src/CHANGELOG.md" | head -n 1)
 [ -n "$newest" ] || fail "CHANGELOG.md has no entry \"## [VERSION] - YYYY-MM-DD\""
+# The build's version: a release's is the newest entry of CHANGELOG.md; a
+# build between releases (VERSION-dev) has its changes under [Unreleased]
+# and names a version above the newest release.
+top=$(grep -m1 '^## ' "$src/CHANGELOG.md")
+version=$(run "$tool" --version | sed -n '1s/^clothoid //p')
+case $version in
+  *-*)
+    base=${version%%-*}
+    [ "$top" = "## [Unreleased]" ] ||
+      fail "clothoid $version is no release, but the newest section of CHANGELOG.md is \"$top\", not \"## [Unreleased]\""
+    [ "$base" != "$newest" ] && [ "$(printf '%s\n' "$newest" "$base" | sort -V | tail -n 1)" = "$base" ] ||
+      fail "clothoid $version is not above the newest release of CHANGELOG.md, $newest"
+    ;;
+  *)
+    [ "$version" = "$newest" ] && [[ $top == "## [$newest] - "* ]] ||
+      fail "clothoid $version is a release, but the newest section of CHANGELOG.md is \"$top\""
+    ;;
+esac
 
 # Checks the --version of the program $1, named $2: its name and the
-# version of CHANGELOG.md, then the copyright line and the licence.
+# version of the build, then the copyright line and the licence.
 check_version() {
   local out
   out=$(run "$1" --version) || fail "$2 --version ends with status $?"
-  [ "$(sed -n 1p <<<"$out")" = "$2 $newest" ] ||
-    fail "$2 --version says \"$(sed -n 1p <<<"$out")\", CHANGELOG.md's newest entry is $newest"
+  [ "$(sed -n 1p <<<"$out")" = "$2 $version" ] ||
+    fail "$2 --version says \"$(sed -n 1p <<<"$out")\", clothoid says $version"
   [ "$(sed -n 2p <<<"$out")" = "$copyright; released under the MIT License." ] ||
     fail "the second line of $2 --version is not the copyright line of LICENSE with the licence: $(sed -n 2p <<<"$out")"
   [ "$(wc -l <<<"$out")" = 2 ] || fail "$2 --version prints $(wc -l <<<"$out") lines, not 2"
@@ -104,15 +125,33 @@ check_page() {
     done
   fi
   [ -n "$text" ] || fail "$name.1 renders as nothing"
-  for s in NAME SYNOPSIS DESCRIPTION ARGUMENTS "EXIT STATUS" EXAMPLES COPYRIGHT "SEE ALSO"; do
-    grep -qx "$s" <<<"$text" || fail "$name.1 has no section $s"
-  done
+  # The sections every page has, in the same order (the tool's page has
+  # DIAGNOSTICS and ACCURACY besides).
+  local order
+  order=$(grep -xE 'NAME|SYNOPSIS|DESCRIPTION|ARGUMENTS|OPTIONS|FILES|EXIT STATUS|EXAMPLES|COPYRIGHT|SEE ALSO' <<<"$text" |
+    tr '\n' '|')
+  [ "$order" = "NAME|SYNOPSIS|DESCRIPTION|ARGUMENTS|OPTIONS|FILES|EXIT STATUS|EXAMPLES|COPYRIGHT|SEE ALSO|" ] ||
+    fail "the sections of $name.1 are $order, not NAME SYNOPSIS DESCRIPTION ARGUMENTS OPTIONS FILES EXIT STATUS EXAMPLES COPYRIGHT SEE ALSO"
 
   # The program prints its usage text byte for byte.
   tr -d '\r' <"$usage_txt" >"$scratch/usage"
   run "$program" --help >"$scratch/help" || fail "$name --help ends with status $?"
   cmp -s "$scratch/usage" "$scratch/help" ||
     fail "$name --help differs from $usage_txt: $(diff "$scratch/usage" "$scratch/help")"
+  # Its parts, as in every usage text: the synopsis (with -h), what the
+  # program does, the list of its arguments or options, and last the exit
+  # statuses.
+  awk -v RS= '{ print (NR == 1 ? "synopsis" : /^  [^ ]/ ? "list" : /^Exit status:/ ? "exit" : "text") }' \
+    "$scratch/usage" | uniq | tr '\n' ' ' >"$scratch/parts"
+  grep -qxE 'synopsis text list (text )?exit ' "$scratch/parts" ||
+    fail "the parts of $usage_txt are $(cat "$scratch/parts")(not the synopsis, a text, a list, notes, the exit status)"
+  grep -qE "^ +$name --help \| -h \| --version\$" "$scratch/usage" || fail "the synopsis of $usage_txt does not name -h"
+
+  # A fault of the command line: one line that names it, and where to look.
+  run "$program" --no-such-option >/dev/null 2>"$scratch/fault"
+  [ $? = 1 ] && [ "$(wc -l <"$scratch/fault")" = 2 ] && grep -qx "$name: unknown option --no-such-option" "$scratch/fault" &&
+    [ "$(tail -n 1 "$scratch/fault")" = "Try '$name --help' for more information." ] ||
+    fail "$name --no-such-option: not status 1 with the fault and \"Try '$name --help' ...\": $(cat "$scratch/fault")"
 
   # Every argument and option of the usage text is a term of ARGUMENTS or
   # OPTIONS.
@@ -125,7 +164,7 @@ check_page() {
 
   # The footer names the version; COPYRIGHT the copyright line and the
   # licence.
-  tail -n 1 <<<"$text" | grep -qF "clothoid $newest" || fail "the footer of $name.1 does not name clothoid $newest"
+  tail -n 1 <<<"$text" | grep -qF "clothoid $version" || fail "the footer of $name.1 does not name clothoid $version"
   terms=$(section COPYRIGHT | tr -s ' \n' '  ')
   grep -qF "$copyright" <<<"$terms" || fail "COPYRIGHT of $name.1 lacks \"$copyright\""
   grep -qF "MIT License" <<<"$terms" || fail "COPYRIGHT of $name.1 does not name the MIT License"
@@ -141,11 +180,12 @@ for s in FILES ACCURACY DIAGNOSTICS; do
   grep -qx "$s" <<<"$text" || fail "clothoid.1 has no section $s"
 done
 
-# After too few arguments the usage text follows the message on standard
-# error.
+section OPTIONS | grep -qF "clothoid $version" || fail "OPTIONS of clothoid.1 does not show --version as clothoid $version"
+
+# Too few arguments: the count, and where to look.
 run "$tool" a b 2>"$scratch/short" >/dev/null
-tail -n +2 "$scratch/short" | cmp -s "$scratch/usage" - ||
-  fail "the usage text after too few arguments differs from driver/usage.txt: $(tail -n +2 "$scratch/short" | diff "$scratch/usage" -)"
+[ "$(cat "$scratch/short")" = "clothoid: 6 arguments are needed, 2 given
+Try 'clothoid --help' for more information." ] || fail "clothoid a b says: $(cat "$scratch/short")"
 
 # Every argument of the usage text is the first cell of a row of the
 # README's argument table (the options have no row there).
@@ -193,9 +233,8 @@ done
 
 # Checks what the pages of the programs that turn point lists into
 # drawings share, for the program $1, named $2, with the page in $text, the
-# usage text in $scratch/usage and its output file $3: after a fault of the
-# command line, the message, then the usage text, on standard error; the
-# commands of EXAMPLES run as they stand, in a folder with the worked
+# usage text in $scratch/usage and its output file $3: the commands of
+# EXAMPLES run as they stand, in a folder with the worked
 # example's ref.txt, and make the file $3 they name; EXIT STATUS lists the
 # statuses the runs give: 0 for a drawing, 1 for a missing list.  Leaves the
 # folder of the run in $run.
@@ -203,9 +242,6 @@ check_lists_page() {
   local program=$1 name=$2 made=$3 commands missing page_statuses
   section "SEE ALSO" | grep -qF "clothoid(1)" || fail "SEE ALSO of $name.1 does not name clothoid(1)"
   section FILES | is_term LIST || fail "the point list LIST is not a term of FILES of $name.1"
-  run "$program" --no-such-option 2>"$scratch/fault" >/dev/null
-  tail -n +2 "$scratch/fault" | cmp -s "$scratch/usage" - ||
-    fail "the usage text after a wrong option differs from that of $name: $(tail -n +2 "$scratch/fault" | diff "$scratch/usage" -)"
 
   run=$scratch/$name
   mkdir "$run"
@@ -253,4 +289,4 @@ for o in $(grep -oE -- '(^|[ `(])--?[a-z]+' <<<"$readme_section" | tr -d ' `(' |
 done
 
 finish "clothoid.1 names: $(echo $tool_args) and exit statuses $(echo $statuses);" \
-  "clothoid-svg.1 names: $(echo $svg_args); clothoid-dxf.1 names: $(echo $dxf_args); version $newest"
+  "clothoid-svg.1 names: $(echo $svg_args); clothoid-dxf.1 names: $(echo $dxf_args); version $version"
