@@ -6,14 +6,8 @@
 #         -P html.cmake
 #
 # PROGRAM is the path of cmark-gfm, pandoc or mandoc.  What the ZIP holds
-# in place of a file of the source tree:
-set(zip_names
-  "man/clothoid.1=clothoid.html"
-  "man/clothoid-svg.1=clothoid-svg.html"
-  "man/clothoid-dxf.1=clothoid-dxf.html"
-  "README.md=README.html"
-  "CHANGELOG.md=CHANGELOG.html"
-  "LICENSE=LICENSE.txt")
+# in place of a file of the source tree: zip_names of readme.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/readme.cmake)
 foreach(v RENDER INPUT OUTPUT)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "html.cmake needs -D${v}=...")

@@ -9,7 +9,10 @@
 #     file in Debian's machine-readable form and the changelog made from
 #     CHANGELOG.md.  The package as released is built with
 #     CLOTHOID_PACKAGE_BUILD=ON (hardened, reproducible): .ci/deb.sh.
-# Both hold the pages a user reads, not the developers' notes of docs/.
+# Both hold the pages a user reads, not the developers' notes of docs/;
+# their README links only to what the package holds (cmake/readme.cmake).
+# The ZIP has no folder around its files: unpacked into a folder (the
+# README's C:\Program Files\clothoid) it puts clothoid.exe there.
 # Their files form the install component "package", left out of a plain
 # cmake --install; the library, its headers and its CMake package are not
 # in them.
@@ -27,6 +30,21 @@ set(CPACK_STRIP_FILES ON)
 
 set(manual_pages clothoid clothoid-svg clothoid-dxf)
 
+# The README of the package, its links pointing at what the package holds
+# (cmake/readme.cmake).
+set(readme ${CMAKE_CURRENT_BINARY_DIR}/package/README.md)
+if(WIN32)
+  set(readme_package zip)
+else()
+  set(readme_package deb)
+endif()
+add_custom_command(OUTPUT ${readme}
+  COMMAND ${CMAKE_COMMAND} -DPACKAGE=${readme_package} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
+          -P ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+  COMMENT "Making the package's README"
+  VERBATIM)
+
 if(WIN32)
   # Everything at the top of the archive.
   set(package_bin .)
@@ -34,57 +52,68 @@ if(WIN32)
 
   # The README, the changelog and the manual pages as HTML, rendered at
   # build time by cmake/html.cmake: Markdown with cmark-gfm (Debian package
-  # cmark-gfm) or pandoc, the manual pages with mandoc (or, without it,
-  # groff's HTML output, with no links between the pages).
+  # cmark-gfm) or pandoc, the manual pages with mandoc.  Without them the
+  # programs build, but the ZIP is not made: cpack fails and names what is
+  # missing.
   find_program(CMARK_GFM cmark-gfm)
   find_program(PANDOC pandoc)
   find_program(MANDOC mandoc)
-  find_program(GROFF groff)
   set(markdown ${CMARK_GFM})
   if(NOT markdown)
     set(markdown ${PANDOC})
+  endif()
+  set(missing)
+  if(NOT markdown)
+    list(APPEND missing "cmark-gfm (or pandoc) for README.html and CHANGELOG.html")
+  endif()
+  if(NOT MANDOC)
+    list(APPEND missing "mandoc for the manual pages clothoid.html, clothoid-svg.html and clothoid-dxf.html")
+  endif()
+  if(missing)
+    list(JOIN missing " and " missing)
+    message(WARNING "The ZIP package cannot be made without ${missing} (apt-get install cmark-gfm mandoc)")
+    install(CODE "message(FATAL_ERROR \"The ZIP package needs ${missing} (apt-get install cmark-gfm mandoc); configure again once installed\")"
+            COMPONENT package EXCLUDE_FROM_ALL)
   endif()
   set(html_pages)
   if(markdown)
     foreach(page README CHANGELOG)
       set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
+      if(page STREQUAL "README")
+        set(source ${readme})
+      else()
+        set(source ${PROJECT_SOURCE_DIR}/${page}.md)
+      endif()
       add_custom_command(OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DRENDER=${markdown} -DINPUT=${PROJECT_SOURCE_DIR}/${page}.md
+        COMMAND ${CMAKE_COMMAND} -DRENDER=${markdown} -DINPUT=${source}
                 -DOUTPUT=${html} "-DTITLE=clothoid ${CLOTHOID_VERSION}: ${page}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
-        DEPENDS ${PROJECT_SOURCE_DIR}/${page}.md ${PROJECT_SOURCE_DIR}/cmake/html.cmake
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
         COMMENT "Rendering ${page}.md as HTML"
         VERBATIM)
       list(APPEND html_pages ${html})
     endforeach()
-  else()
-    message(WARNING "Neither cmark-gfm nor pandoc found: the ZIP package will have no README.html")
   endif()
-  foreach(page IN LISTS manual_pages)
-    set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
-    set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
-    if(MANDOC)
-      set(render ${CMAKE_COMMAND} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
-                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake)
-    elseif(GROFF)
-      set(render sh -c "${GROFF} -man -Thtml -P -l ${source} > ${html}")
-    else()
-      message(WARNING "Neither mandoc nor groff found: the ZIP package will have no manual page ${page}.html")
-      continue()
-    endif()
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${render}
-      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake
-      COMMENT "Rendering the manual page ${page}.1 as HTML"
-      VERBATIM)
-    list(APPEND html_pages ${html})
-  endforeach()
-  add_custom_target(package_html ALL DEPENDS ${html_pages})
+  if(MANDOC)
+    foreach(page IN LISTS manual_pages)
+      set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+      set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
+                -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+        COMMENT "Rendering the manual page ${page}.1 as HTML"
+        VERBATIM)
+      list(APPEND html_pages ${html})
+    endforeach()
+  endif()
+  add_custom_target(package_html ALL DEPENDS ${html_pages} ${readme})
   install(FILES ${html_pages} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
   # Named so that a double click opens it.
   install(FILES LICENSE DESTINATION ${package_doc} RENAME LICENSE.txt COMPONENT package EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGE_FILE_NAME clothoid-${CLOTHOID_VERSION}-win64)
 else()
   set(package_bin ${CMAKE_INSTALL_BINDIR})
@@ -117,7 +146,7 @@ else()
     COMMENT "Making the Debian changelog from CHANGELOG.md"
     VERBATIM)
   list(APPEND compressed ${changelog}.gz)
-  add_custom_target(package_gz ALL DEPENDS ${compressed})
+  add_custom_target(package_gz ALL DEPENDS ${compressed} ${readme})
   install(FILES ${changelog}.gz DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
 
   # The copyright file in Debian's machine-readable form: the copyright line
@@ -168,7 +197,7 @@ endif()
 # The files of both packages, in their places: the programs, the README
 # with the pictures it shows, and the worked example.
 install(TARGETS clothoid clothoid-svg clothoid-dxf RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
-install(FILES README.md DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
+install(FILES ${readme} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
 install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL
         FILES_MATCHING PATTERN "*.svg")
 install(FILES examples/ref.txt DESTINATION ${package_doc}/examples COMPONENT package EXCLUDE_FROM_ALL)
