@@ -54,12 +54,13 @@ export SOURCE_DATE_EPOCH
 echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 
 # Configures and builds the package build in the folder $1 and makes the
-# package there.
+# package there, with as many jobs as CMAKE_BUILD_PARALLEL_LEVEL says (the
+# generator's default without it).
 package() {
   local dir=$1
   rm -f "$dir"/clothoid_*.deb
   { cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_PACKAGE_BUILD=ON -DCLOTHOID_TESTS=OFF &&
-    cmake --build "$dir" -j 8 && (cd "$dir" && cpack -G DEB); } >"$dir.log" 2>&1 || {
+    cmake --build "$dir" && (cd "$dir" && cpack -G DEB); } >"$dir.log" 2>&1 || {
     cat "$dir.log"
     echo "deb.sh: the package build in $dir failed" >&2
     exit 1
@@ -134,14 +135,24 @@ head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packag
   fail "the copyright file is not in the machine-readable form"
 grep -qF "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright" || fail "the copyright file lacks the copyright of LICENSE"
 grep -qF " $(sed -n '/^Permission/{p;q}' LICENSE)" "$doc/copyright" || fail "the copyright file lacks the text of the licence"
+# A build between releases (VERSION~dev) has the changes under
+# [Unreleased] of CHANGELOG.md as its newest entry, of the distribution
+# UNRELEASED.
 first_line=$(zcat "$doc/changelog.gz" | head -n 1)
-[ "$first_line" = "clothoid ($version) unstable; urgency=medium" ] || fail "the changelog starts with \"$first_line\""
+distribution=unstable
+[[ $version != *~* ]] || distribution=UNRELEASED
+[ "$first_line" = "clothoid ($version) $distribution; urgency=medium" ] || fail "the changelog starts with \"$first_line\""
 
-# The programs say their version and licence; man finds their pages where
+# The README links only to files of the package.
+links=$(bash tests/package_test.sh --unpacked "$scratch/root") && echo "same     README: ${links##*$'\n'}" ||
+  fail "the packaged README:"$'\n'"$links"
+
+# The programs say their version (VERSION-dev for the package's
+# VERSION~dev) and licence; man finds their pages where
 # dpkg -i puts them.
 for p in clothoid clothoid-svg clothoid-dxf; do
   v=$("$scratch/root/usr/bin/$p" --version) || fail "$p --version from the package fails"
-  [ "$(head -n 1 <<<"$v")" = "$p $version" ] || fail "$p --version from the package says $(head -n 1 <<<"$v")"
+  [ "$(head -n 1 <<<"$v")" = "$p ${version/\~/-}" ] || fail "$p --version from the package says $(head -n 1 <<<"$v")"
   grep -q 'MIT License' <<<"$v" || fail "$p --version from the package does not name the licence"
   page=$(MANPATH="$scratch/root/usr/share/man" MANWIDTH=80 man "$p" 2>&1 | col -b) || fail "man $p: $page"
   grep -q "^SYNOPSIS" <<<"$page" && grep -q "^ *$p " <<<"$page" || fail "man $p does not show the synopsis"
