@@ -6,7 +6,8 @@
 # and what they print on standard output, and the bytes of what
 # clothoid-svg and clothoid-dxf draw; makes the ZIP package, checks its
 # files and runs the worked example from it, and makes it a second time in
-# another folder: the same bytes.
+# another folder: the same bytes; unpacks it where the README installs it
+# and runs the README's batch files under wine's cmd.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
 #
@@ -248,7 +249,7 @@ zip=$(ls "$root"/build-mingw/clothoid-*-win64.zip)
 unpacked="$scratch/zip $far"  # unpacked where a user keeps downloads: C:\Users\José\...
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
-top=$unpacked/$(basename "$zip" .zip)
+top=$unpacked  # no folder around the files
 what=()
 for f in clothoid.exe clothoid-svg.exe clothoid-dxf.exe LICENSE.txt README.md README.html CHANGELOG.html clothoid.html \
   clothoid-svg.html clothoid-dxf.html examples/ref.txt docs/conventions-a100.svg docs/conventions-a-100.svg; do
@@ -263,21 +264,16 @@ dev=$(cd "$top" && find . -name '*.md' ! -name README.md)
 for page in clothoid clothoid-svg clothoid-dxf; do
   grep -q "<title>${page^^}(1)</title>" "$top/$page.html" 2>/dev/null || what+=("$page.html is no rendered manual page")
 done
-# Every relative link of the HTML pages but those into the developers'
-# pages of the source tree (docs/*.md) names a file of the ZIP.
-for html in "$top"/*.html; do
-  for href in $(grep -o 'href="[^"]*"' "$html" | sed 's/^href="//; s/"$//; s/#.*//' | sort -u); do
-    case $href in "" | *:* | docs/*.md) continue ;; esac
-    [ -f "$top/$href" ] || what+=("$(basename "$html") links $href, which the ZIP lacks")
-  done
-done
+# Every relative link of the README and the HTML pages names a file of the
+# ZIP.
+links=$(bash tests/package_test.sh --unpacked "$top") || what+=("links: $(grep FAIL <<<"$links" | tr '\n' ' ')")
 grep -q 'href="clothoid-svg.html"' "$top/clothoid.html" && grep -q 'href="README.html"' "$top/clothoid.html" ||
   what+=("the SEE ALSO of clothoid.html does not link clothoid-svg.html and README.html")
 grep -q 'href="clothoid.html"' "$top/clothoid-dxf.html" && grep -q 'href="README.html"' "$top/clothoid-dxf.html" ||
   what+=("the SEE ALSO of clothoid-dxf.html does not link clothoid.html and README.html")
 # The version resource of the programs, which Explorer shows: read back
 # with windres and found with strings (UTF-16).
-want_version=$(sed -n 's/^project(clothoid VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+want_version=$("$linux" --version | sed -n '1s/^clothoid //p')
 for exe in clothoid clothoid-svg clothoid-dxf; do
   rc=$(x86_64-w64-mingw32-windres -i "$top/$exe.exe" -O rc 2>/dev/null) || what+=("$exe.exe has no resources")
   for value in "FileVersion\", \"$want_version\"" "ProductVersion\", \"$want_version\"" \
@@ -328,6 +324,57 @@ elif [ -f "$second/$(basename "$zip")" ]; then
 else
   failed=$((failed + 1))
   printf 'DIFFERS  %-34s %s\n' "ZIP of a second build" "the second build failed: $(tail -n 5 "$scratch/second.log")"
+fi
+
+# --- The README's commands on Windows ----------------------------------------
+# The ZIP unpacked where the README puts it, C:\Program Files\clothoid of
+# the wine prefix, and the README's two batch files (its blocks in bat) run
+# as they stand under wine's cmd: the quick start, which copies the worked
+# example into a folder of the user's and runs it there; and the one a CAD
+# program starts, with clothoid.exe in place (status 0, the list of the
+# Linux build) and without it (its own message, not "temp.txt is
+# incomplete", which cmd's status 9009 for a program it cannot find once
+# gave).  cmd's status reaches Linux as its low 8 bits.
+n=$((n + 1))
+what=()
+drive=$WINEPREFIX/drive_c
+install="$drive/Program Files/clothoid"
+mkdir -p "$install"
+(cd "$install" && unzip -q -o "$zip")
+[ -f "$install/clothoid.exe" ] || what+=("the ZIP unpacked into C:\Program Files\clothoid has no clothoid.exe there")
+bat_block() {
+  awk -v k="$1" '/^```bat$/ { i++; on = (i == k); next } /^```$/ { on = 0 } on' README.md | sed 's/$/\r/'
+}
+bat_block 1 >"$drive/quick start.bat"
+bat_block 2 >"$drive/cad.bat"
+mkdir -p "$scratch/readme-want"
+(cd "$scratch/readme-want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1 && mv temp.txt w1.txt &&
+  "$linux" "$root/examples/ref.txt" 100 0 50 10 1.75)
+rc=0
+shown=$(timeout 120 "$wine" cmd /c 'C:\quick start.bat' 2>&1 | tr -d '\r') || rc=$?
+copied=$(find "$drive/users" -path '*/clothoid-example/temp.txt' | head -n 1)
+[ "$rc" = 0 ] && [ -n "$copied" ] && cmp -s "$copied" "$scratch/readme-want/w1.txt" &&
+  [ "$(tail -n 6 <<<"$shown")" = "$(tr -d '\r' <"$scratch/readme-want/w1.txt")" ] ||
+  what+=("the quick start: status $rc, $(tr '\n' ' ' <<<"$shown")")
+road=$drive/Drawings/Road\ 7
+mkdir -p "$road"
+cp examples/ref.txt "$road/reference points.txt"
+rc=0
+shown=$(timeout 120 "$wine" cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
+[ "$rc" = 0 ] && cmp -s "$road/temp.txt" "$scratch/readme-want/temp.txt" ||
+  what+=("the CAD program's batch file: status $rc, $(tr '\n' ' ' <<<"$shown")")
+rm "$road/temp.txt"
+mv "$install/clothoid.exe" "$install/clothoid.exe.away"
+rc=0
+shown=$(timeout 120 "$wine" cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
+mv "$install/clothoid.exe.away" "$install/clothoid.exe"
+[ "$rc" = $((9009 % 256)) ] && grep -qx 'clothoid.exe did not run: status 9009 *' <<<"$shown" && ! grep -q incomplete <<<"$shown" &&
+  [ ! -e "$road/temp.txt" ] || what+=("the batch file without clothoid.exe: status $rc, $(tr '\n' ' ' <<<"$shown")")
+if [ ${#what[@]} -eq 0 ]; then
+  printf 'same     %-34s %s\n' "README's batch files" "quick start, and the CAD program's with and without clothoid.exe"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "README's batch files" "$(IFS=,; echo "${what[*]}")"
 fi
 
 echo "windows: $((n - failed)) passed, $failed failed"
