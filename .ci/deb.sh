@@ -38,6 +38,10 @@ kept_tags=(
   'hardening-no-fortify-functions [usr/bin/clothoid]'
 )
 
+# The programs, as CLOTHOID_PROGRAMS of CMakeLists.txt lists them.
+read -ra programs <<<"$(sed -n 's/^set(CLOTHOID_PROGRAMS \(.*\))$/\1/p' CMakeLists.txt)"
+[ ${#programs[@]} -gt 0 ] || { echo "deb.sh: no CLOTHOID_PROGRAMS in CMakeLists.txt" >&2; exit 1; }
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failed=0
@@ -118,8 +122,8 @@ version=$(dpkg-deb -f "$deb" Version)
 # of the library, and none of the developers' pages.
 dpkg-deb -x "$deb" "$scratch/root"
 doc=$scratch/root/usr/share/doc/clothoid
-for f in usr/bin/clothoid usr/bin/clothoid-svg usr/bin/clothoid-dxf \
-  usr/share/man/man1/clothoid.1.gz usr/share/man/man1/clothoid-svg.1.gz usr/share/man/man1/clothoid-dxf.1.gz \
+pages=("${programs[@]/%/.1.gz}")
+for f in "${programs[@]/#/usr/bin/}" "${pages[@]/#/usr/share/man/man1/}" \
   usr/share/doc/clothoid/README.md usr/share/doc/clothoid/copyright usr/share/doc/clothoid/changelog.gz \
   usr/share/doc/clothoid/examples/ref.txt; do
   [ -f "$scratch/root/$f" ] || fail "$f is not in the package"
@@ -150,7 +154,7 @@ links=$(bash tests/package_test.sh --unpacked "$scratch/root") && echo "same    
 # The programs say their version (VERSION-dev for the package's
 # VERSION~dev) and licence; man finds their pages where
 # dpkg -i puts them.
-for p in clothoid clothoid-svg clothoid-dxf; do
+for p in "${programs[@]}"; do
   v=$("$scratch/root/usr/bin/$p" --version) || fail "$p --version from the package fails"
   [ "$(head -n 1 <<<"$v")" = "$p ${version/\~/-}" ] || fail "$p --version from the package says $(head -n 1 <<<"$v")"
   grep -q 'MIT License' <<<"$v" || fail "$p --version from the package does not name the licence"
@@ -161,7 +165,7 @@ done
 # The hardening, as readelf sees it: a position-independent executable,
 # relocations read-only and bound at start, stack protectors and checked
 # functions in use, no .comment section.
-for p in clothoid clothoid-svg clothoid-dxf; do
+for p in "${programs[@]}"; do
   bin=$scratch/root/usr/bin/$p
   what=()
   # Each listing held in a variable: grep -q ends a pipe early, and with

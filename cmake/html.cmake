@@ -2,8 +2,8 @@
 # files beside it in the ZIP: a Markdown page (README.md, CHANGELOG.md) with
 # cmark-gfm or pandoc, tables kept; a manual page with mandoc.
 #
-#   cmake -DRENDER=PROGRAM -DINPUT=FILE -DOUTPUT=FILE.html [-DTITLE=TEXT]
-#         -P html.cmake
+#   cmake -DPROGRAMS=P1,P2,... -DRENDER=PROGRAM -DINPUT=FILE -DOUTPUT=FILE.html
+#         [-DTITLE=TEXT] -P html.cmake
 #
 # PROGRAM is the path of cmark-gfm, pandoc or mandoc.  What the ZIP holds
 # in place of a file of the source tree: zip_names of readme.cmake.

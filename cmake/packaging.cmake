@@ -28,7 +28,9 @@ set(CPACK_PACKAGE_VENDOR "clothoid")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};clothoid;package;/")
 set(CPACK_STRIP_FILES ON)
 
-set(manual_pages clothoid clothoid-svg clothoid-dxf)
+set(manual_pages ${CLOTHOID_PROGRAMS})
+# The list as one argument of cmake -P (cmake/readme.cmake).
+list(JOIN CLOTHOID_PROGRAMS "," programs_arg)
 
 # The README of the package, its links pointing at what the package holds
 # (cmake/readme.cmake).
@@ -39,7 +41,7 @@ else()
   set(readme_package deb)
 endif()
 add_custom_command(OUTPUT ${readme}
-  COMMAND ${CMAKE_COMMAND} -DPACKAGE=${readme_package} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DPACKAGE=${readme_package} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
           -P ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
   COMMENT "Making the package's README"
@@ -67,7 +69,7 @@ if(WIN32)
     list(APPEND missing "cmark-gfm (or pandoc) for README.html and CHANGELOG.html")
   endif()
   if(NOT MANDOC)
-    list(APPEND missing "mandoc for the manual pages clothoid.html, clothoid-svg.html and clothoid-dxf.html")
+    list(APPEND missing "mandoc for the manual pages as HTML")
   endif()
   if(missing)
     list(JOIN missing " and " missing)
@@ -85,7 +87,7 @@ if(WIN32)
         set(source ${PROJECT_SOURCE_DIR}/${page}.md)
       endif()
       add_custom_command(OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DRENDER=${markdown} -DINPUT=${source}
+        COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DRENDER=${markdown} -DINPUT=${source}
                 -DOUTPUT=${html} "-DTITLE=clothoid ${CLOTHOID_VERSION}: ${page}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
         DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
@@ -99,7 +101,7 @@ if(WIN32)
       set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
       set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
       add_custom_command(OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
+        COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
                 -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
         DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
         COMMENT "Rendering the manual page ${page}.1 as HTML"
@@ -196,7 +198,7 @@ endif()
 
 # The files of both packages, in their places: the programs, the README
 # with the pictures it shows, and the worked example.
-install(TARGETS clothoid clothoid-svg clothoid-dxf RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
+install(TARGETS ${CLOTHOID_PROGRAMS} RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES ${readme} DESTINATION ${package_doc} COMPONENT package EXCLUDE_FROM_ALL)
 install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUDE_FROM_ALL
         FILES_MATCHING PATTERN "*.svg")

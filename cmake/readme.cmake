@@ -4,17 +4,25 @@
 # package does not hold (the developers' pages of docs/, a manual page's
 # source in the Debian package) becomes its text.
 #
-#   cmake -DPACKAGE=zip|deb -DINPUT=README.md -DOUTPUT=FILE -P readme.cmake
+#   cmake -DPROGRAMS=P1,P2,... -DPACKAGE=zip|deb -DINPUT=README.md -DOUTPUT=FILE
+#         -P readme.cmake
 #
-# Included (by html.cmake) without PACKAGE, it only sets the lists.
+# PROGRAMS are the programs (CLOTHOID_PROGRAMS), each with its manual page
+# man/PROGRAM.1.  Included (by html.cmake) without PACKAGE, it only sets
+# the lists.
 cmake_policy(VERSION 3.20)
+if(NOT DEFINED PROGRAMS)
+  message(FATAL_ERROR "readme.cmake needs -DPROGRAMS=...")
+endif()
 
 # "SOURCE=NAME": the file SOURCE of the source tree is NAME in the package,
 # beside its README.
-set(zip_names
-  "man/clothoid.1=clothoid.html"
-  "man/clothoid-svg.1=clothoid-svg.html"
-  "man/clothoid-dxf.1=clothoid-dxf.html"
+string(REPLACE "," ";" programs "${PROGRAMS}")
+set(zip_names)
+foreach(program IN LISTS programs)
+  list(APPEND zip_names "man/${program}.1=${program}.html")
+endforeach()
+list(APPEND zip_names
   "README.md=README.html"
   "CHANGELOG.md=CHANGELOG.html"
   "LICENSE=LICENSE.txt")
