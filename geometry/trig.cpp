@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "geometry/trig_fast.h"
 #include "geometry/trig_fixed.h"
 #include "geometry/trig_lanes.h"
 #include "geometry/trig_tables.h"
@@ -224,10 +225,12 @@ bool large_sincos(double x, sin_cos* out, bool* s_ok, bool* c_ok)
     return *s_ok && *c_ok;
 }
 
+}  // namespace
+
 // sincos(x) by the fast path, with whether each of the two is decided;
 // the arguments outside the fast paths (tiny, infinite, NaN) are decided
 // here.
-sin_cos fast(double x, bool* s_ok, bool* c_ok)
+sin_cos fast_path::sincos(double x, bool* s_ok, bool* c_ok)
 {
     const double ax = std::fabs(x);
     if (ax >= tiny && ax < cody_waite_top) {
@@ -254,13 +257,11 @@ sin_cos fast(double x, bool* s_ok, bool* c_ok)
     return out;
 }
 
-}  // namespace
-
 sin_cos sincos(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast(x, &s_ok, &c_ok);
+    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
     return s_ok && c_ok ? r : sincos_slow(x);
 }
 
@@ -268,7 +269,7 @@ double sin(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast(x, &s_ok, &c_ok);
+    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
     return s_ok ? r.s : sincos_slow(x).s;
 }
 
@@ -276,7 +277,7 @@ double cos(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast(x, &s_ok, &c_ok);
+    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
     return c_ok ? r.c : sincos_slow(x).c;
 }
 
@@ -383,8 +384,9 @@ dd<double> from(const tables::pair& c, dd<double> v)
 
 }  // namespace
 
-double atan2(double y, double x)
+double fast_path::atan2(double y, double x, bool* ok)
 {
+    *ok = true;
     if (std::isnan(x) || std::isnan(y)) {
         return x + y;
     }
@@ -452,10 +454,15 @@ double atan2(double y, double x)
     if (x < 0.0) {
         phi = from(tables::pi, phi);
     }
-    if (k < -60 || decided(phi.hi, phi.lo, err)) {
-        return std::copysign(phi.hi, y);
-    }
-    return atan2_slow(y, x);
+    *ok = k < -60 || decided(phi.hi, phi.lo, err);
+    return std::copysign(phi.hi, y);
+}
+
+double atan2(double y, double x)
+{
+    bool ok = false;
+    const double r = fast_path::atan2(y, x, &ok);
+    return ok ? r : atan2_slow(y, x);
 }
 
 }  // namespace trig
