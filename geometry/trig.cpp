@@ -172,7 +172,7 @@ struct lookup2 {
 #endif
 
 #ifdef CLOTHOID_SSE2_TRIG
-inline bool within_quarter(const v2& x)
+inline bool reduction_left_out(const v2& x)
 {
     int all = 3;
     for (int i = 0; i < regs; ++i) {
@@ -225,22 +225,17 @@ bool large_sincos(double x, sin_cos* out, bool* s_ok, bool* c_ok)
     return *s_ok && *c_ok;
 }
 
-}  // namespace
-
-// sincos(x) by the fast path, with whether each of the two is decided;
-// the arguments outside the fast paths (tiny, infinite, NaN) are decided
-// here.
-sin_cos fast_path::sincos(double x, bool* s_ok, bool* c_ok)
+// sincos(x) by the fast path, with whether each of the wanted results is
+// decided (the other is reported decided); the arguments outside the fast
+// paths (tiny, infinite, NaN) are decided here.  Where the processor has
+// FMA, the kernel's exact products take one fused multiply-add each
+// (trig_wide.cpp): the same exact values, so the same bits, sooner.
+template <int want>
+TRIG_INLINE sin_cos fast_of(double x, bool* s_ok, bool* c_ok)
 {
     const double ax = std::fabs(x);
     if (ax >= tiny && ax < cody_waite_top) {
-        dd<double> s;
-        dd<double> c;
-        double red_err = 0.0;
-        fast_sincos(x, lookup1{}, &s, &c, &red_err);
-        *s_ok = decided(s.hi, s.lo, std::fabs(s.hi) * kernel_err + red_err);
-        *c_ok = decided(c.hi, c.lo, std::fabs(c.hi) * kernel_err + red_err);
-        return {s.hi, c.hi};
+        return lane_forms::wide_there() ? lane_forms::wide_one<want>(x, s_ok, c_ok) : one_sincos<want>(x, s_ok, c_ok);
     }
     *s_ok = true;
     *c_ok = true;
@@ -257,11 +252,18 @@ sin_cos fast_path::sincos(double x, bool* s_ok, bool* c_ok)
     return out;
 }
 
+}  // namespace
+
+sin_cos fast_path::sincos(double x, bool* s_ok, bool* c_ok)
+{
+    return fast_of<want_both>(x, s_ok, c_ok);
+}
+
 sin_cos sincos(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
+    const sin_cos r = fast_of<want_both>(x, &s_ok, &c_ok);
     return s_ok && c_ok ? r : sincos_slow(x);
 }
 
@@ -269,7 +271,7 @@ double sin(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
+    const sin_cos r = fast_of<want_sin>(x, &s_ok, &c_ok);
     return s_ok ? r.s : sincos_slow(x).s;
 }
 
@@ -277,7 +279,7 @@ double cos(double x)
 {
     bool s_ok = false;
     bool c_ok = false;
-    const sin_cos r = fast_path::sincos(x, &s_ok, &c_ok);
+    const sin_cos r = fast_of<want_cos>(x, &s_ok, &c_ok);
     return c_ok ? r.c : sincos_slow(x).c;
 }
 

@@ -8,7 +8,7 @@
 // AVX2 lanes have their own copy of the kernels compiled for that
 // processor.  Each includer opens an unnamed namespace around it (each copy
 // stays within its own translation unit) and defines TRIG_INLINE; a lane
-// type brings its operators, abs_of, decided, within_quarter, quadrant_of,
+// type brings its operators, abs_of, decided, reduction_left_out, quadrant_of,
 // load, store and bits_of, found at the instantiation by the type, and its
 // number of lanes as V::width.
 
@@ -157,16 +157,29 @@ struct turned {
     double c_head;
 };
 
+// v with its sign bit flipped where sign is 2^63 (v times -1, exactly).
+TRIG_INLINE double flipped(double v, std::uint64_t sign)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ sign);
+}
+
+// The members of an entry by index: 0 the sine, 1 the cosine.
+constexpr tables::pair tables::sin_cos::*pair_of[2] = {&tables::sin_cos::s, &tables::sin_cos::c};
+constexpr double tables::sin_cos::*head_of[2] = {&tables::sin_cos::s_head, &tables::sin_cos::c_head};
+
+// Without a branch: the quadrant of random arguments would mispredict it
+// half the time.  The swap for an odd q is an index, the signs a flip of
+// the sign bit.
 TRIG_INLINE turned entry(std::int32_t i, std::int32_t q)
 {
     const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
-    const bool odd = (q & 1) != 0;
-    const double ss = (q & 2) != 0 ? -1.0 : 1.0;        // sin: - for q = 2, 3
-    const double sc = ((q + 1) & 2) != 0 ? -1.0 : 1.0;  // cos: - for q = 1, 2
-    const tables::pair& ps = odd ? e.c : e.s;
-    const tables::pair& pc = odd ? e.s : e.c;
-    return {ss * ps.hi, ss * ps.lo, ss * (odd ? e.c_head : e.s_head),
-            sc * pc.hi, sc * pc.lo, sc * (odd ? e.s_head : e.c_head)};
+    const int odd = q & 1;
+    const std::uint64_t ss = static_cast<std::uint64_t>(q & 2) << 62;        // sin: - for q = 2, 3
+    const std::uint64_t sc = static_cast<std::uint64_t>((q + 1) & 2) << 62;  // cos: - for q = 1, 2
+    const tables::pair& ps = e.*pair_of[odd];
+    const tables::pair& pc = e.*pair_of[1 - odd];
+    return {flipped(ps.hi, ss), flipped(ps.lo, ss), flipped(e.*head_of[odd], ss),
+            flipped(pc.hi, sc), flipped(pc.lo, sc), flipped(e.*head_of[1 - odd], sc)};
 }
 
 // The table lookup of one lane: the nearest table point of r, and its
@@ -202,11 +215,14 @@ constexpr double cody_waite_top = 0x1p20;
 // x^2/2 < 2^-54 for |x| < 2^-26.5).
 constexpr double tiny = 0x1p-27;
 
-// Whether |x| <= pi/4 (the double below pi/4) in every lane: there the
-// reduction leaves x as it is (k = round(x 2/pi) = 0).
-inline bool within_quarter(double x)
+// Whether the reduction may be left out: where |x| <= pi/4 (the double
+// below pi/4) in every lane, it would leave x as it is (k = round(x 2/pi)
+// = 0, r = x + 0 exactly).  One lane always takes it, which gives the same
+// r: a branch on the range would be mispredicted for arguments on either
+// side of pi/4 at random, at a cost above the reduction's.
+inline bool reduction_left_out(double)
 {
-    return std::fabs(x) <= quarter_pi;
+    return false;
 }
 
 // The quadrant of one lane: k mod 4, from the low bits of k + 1.5 2^52;
@@ -231,7 +247,7 @@ inline std::int32_t quadrant_of(double shifted)
 template <typename V, typename I>
 TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err)
 {
-    if (within_quarter(x)) {
+    if (reduction_left_out(x)) {
         // k = 0 in every lane: the reduction would give r = x + 0 and no
         // error, exactly.
         *red_err = x - x;  // +0 (x is finite)
@@ -247,6 +263,29 @@ TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err
     const dd<V> r = two_sum(v.hi, w);
     *red_err = abs_of(k) * 0x1p-118;
     kernel(r.hi, r.lo, quadrant_of(shifted), idx, sv, cv);
+}
+
+// The results a caller takes: the sine, the cosine or both.  The kernel's
+// work for a result no one takes is left out (all of it is inlined, so the
+// compiler drops it).
+constexpr int want_sin = 1;
+constexpr int want_cos = 2;
+constexpr int want_both = 3;
+
+// The fast path of one argument, tiny <= |x| < cody_waite_top: the high
+// parts of sin x and cos x, with whether the rounding test found each of
+// the wanted ones to be the correctly rounded value (the other is
+// reported decided).
+template <int want>
+TRIG_INLINE sin_cos one_sincos(double x, bool* s_ok, bool* c_ok)
+{
+    dd<double> s;
+    dd<double> c;
+    double red_err = 0.0;
+    fast_sincos(x, lookup1{}, &s, &c, &red_err);
+    *s_ok = (want & want_sin) == 0 || decided(s.hi, s.lo, std::fabs(s.hi) * kernel_err + red_err);
+    *c_ok = (want & want_cos) == 0 || decided(c.hi, c.lo, std::fabs(c.hi) * kernel_err + red_err);
+    return {s.hi, c.hi};
 }
 
 // sincos of x[i] into s[i] and c[i], i < n, V::width lanes at a time with

@@ -21,6 +21,7 @@
 #include "geometry/trig_lanes.h"
 
 #include "geometry/trig.h"
+#include "geometry/trig_fast.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(CLOTHOID_PORTABLE_LANES)
@@ -168,6 +169,13 @@ TRIG_INLINE dd<v4> two_prod(v4 a, const dd<v4>&, v4 b, const dd<v4>&)
     return r;
 }
 
+// The same for one lane: the kernel of one argument (one_sincos) takes it.
+TRIG_INLINE dd<double> two_prod(double a, const dd<double>&, double b, const dd<double>&)
+{
+    const __m128d p = _mm_mul_sd(_mm_set_sd(a), _mm_set_sd(b));
+    return {_mm_cvtsd_f64(p), _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(a), _mm_set_sd(b), p))};
+}
+
 TRIG_INLINE m4 decided(const v4& yh, const v4& yl, const v4& e)
 {
     const v4 a = abs_of(yh);
@@ -183,7 +191,7 @@ TRIG_INLINE m4 decided(const v4& yh, const v4& yl, const v4& e)
     return r;
 }
 
-TRIG_INLINE bool within_quarter(const v4& x)
+TRIG_INLINE bool reduction_left_out(const v4& x)
 {
     int all_in = 0;
     for (int i = 0; i < regs; ++i) {
@@ -228,6 +236,20 @@ void lanes(const double* x, double* s, double* c, int n) { lanes_of<v4>(x, s, c,
 
 }  // namespace wide_lanes
 
+namespace lane_forms {
+
+template <int want>
+sin_cos wide_one(double x, bool* s_ok, bool* c_ok)
+{
+    return wide_lanes::one_sincos<want>(x, s_ok, c_ok);
+}
+
+template sin_cos wide_one<1>(double, bool*, bool*);
+template sin_cos wide_one<2>(double, bool*, bool*);
+template sin_cos wide_one<3>(double, bool*, bool*);
+
+}  // namespace lane_forms
+
 }  // namespace trig
 
 #if defined(__clang__)
@@ -255,6 +277,18 @@ namespace trig::lane_forms {
 bool wide_there() { return false; }
 
 void wide(const double* x, double* s, double* c, int n) { narrow(x, s, c, n); }
+
+// Never called (wide_there is false); both results then decided as sincos
+// decides them.
+template <int want>
+sin_cos wide_one(double x, bool* s_ok, bool* c_ok)
+{
+    return fast_path::sincos(x, s_ok, c_ok);
+}
+
+template sin_cos wide_one<1>(double, bool*, bool*);
+template sin_cos wide_one<2>(double, bool*, bool*);
+template sin_cos wide_one<3>(double, bool*, bool*);
 
 }  // namespace trig::lane_forms
 
