@@ -277,9 +277,9 @@ TEST(trig, rounding_test_leaves_open_what_the_kernel_gets_wrong)
             (r.fn == "sin" ? wrong_sin : r.fn == "cos" ? wrong_cos : wrong_atan2) += 1;
         }
     }
-    EXPECT_GE(wrong_sin, 20);
-    EXPECT_GE(wrong_cos, 20);
-    EXPECT_GE(wrong_atan2, 5);
+    EXPECT_GE(wrong_sin, 100);
+    EXPECT_GE(wrong_cos, 100);
+    EXPECT_GE(wrong_atan2, 25);
 }
 
 // The bound of the rounding test's interval, for the value y of the fast

@@ -97,7 +97,9 @@ def main():
     tool = sys.argv[1]
     seconds = sys.argv[2] if len(sys.argv) > 2 else "60"
     threads = sys.argv[3] if len(sys.argv) > 3 else "6"
-    found = subprocess.run([tool, seconds, threads, "19"], check=True, capture_output=True, text=True).stdout
+    run = subprocess.run([tool, seconds, threads, "19"], check=True, capture_output=True, text=True)
+    print(run.stderr.strip(), file=sys.stderr)
+    found = run.stdout
     cases = {}
     for line in found.splitlines():
         f = line.split()
