@@ -190,41 +190,6 @@ inline v2 quadrant_of(const v2& shifted)
 #endif
 
 
-// sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
-// 128 bits (Payne-Hanek: the bits of 2/pi that matter, times the mantissa),
-// within 2 2^-128 of |f|, turned into a double-double (within 2^-104 |f|)
-// and multiplied by pi/2 (within 2^-103 |r|): r within 2^-118 in all.
-// Returns whether both passed the rounding test.
-bool large_sincos(double x, sin_cos* out, bool* s_ok, bool* c_ok)
-{
-    using namespace fixed_point;
-    std::uint64_t m = 0;
-    int e = 0;
-    split(x, &m, &e);
-    fixed<4> f;
-    bool neg = false;
-    const int q = reduce(m, e, &f, &neg);
-    const double a1 = static_cast<double>(f.w[1]) * 0x1p-32;
-    const double a2 = static_cast<double>(f.w[2]) * 0x1p-64;
-    const double a3 = static_cast<double>(f.w[3]) * 0x1p-96;
-    const double a4 = static_cast<double>(f.w[4]) * 0x1p-128;
-    const dd<double> f0 = two_sum(a1, a2);  // exact: f to 64 bits
-    const dd<double> fd = fast_two_sum(f0.hi, f0.lo + (a3 + a4));
-    const dd<double> p = two_prod(fd.hi, tables::pi_half.hi);
-    const dd<double> r = fast_two_sum(p.hi, p.lo + (fd.hi * tables::pi_half.lo + fd.lo * tables::pi_half.hi));
-    dd<double> sv;
-    dd<double> cv;
-    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, q, lookup1{}, &sv, &cv);
-    if (x < 0.0) {
-        sv = {-sv.hi, -sv.lo};
-    }
-    constexpr double red_err = 0x1p-118;
-    *s_ok = decided(sv.hi, sv.lo, std::fabs(sv.hi) * kernel_err + red_err);
-    *c_ok = decided(cv.hi, cv.lo, std::fabs(cv.hi) * kernel_err + red_err);
-    *out = {sv.hi, cv.hi};
-    return *s_ok && *c_ok;
-}
-
 // sincos(x) by the fast path, with whether each of the wanted results is
 // decided (the other is reported decided); the arguments outside the fast
 // paths (tiny, infinite, NaN) are decided here.  Where the processor has
@@ -234,7 +199,7 @@ template <int want>
 TRIG_INLINE sin_cos fast_of(double x, bool* s_ok, bool* c_ok)
 {
     const double ax = std::fabs(x);
-    if (ax >= tiny && ax < cody_waite_top) {
+    if (ax >= tiny && ax <= std::numeric_limits<double>::max()) {
         return lane_forms::wide_there() ? lane_forms::wide_one<want>(x, s_ok, c_ok) : one_sincos<want>(x, s_ok, c_ok);
     }
     *s_ok = true;
@@ -242,14 +207,9 @@ TRIG_INLINE sin_cos fast_of(double x, bool* s_ok, bool* c_ok)
     if (ax < tiny) {
         return {x, 1.0};
     }
-    if (!(ax <= std::numeric_limits<double>::max())) {
-        // Infinite or NaN: a NaN (for an infinity the invalid operation
-        // the C library raises too).
-        return {x - x, x - x};
-    }
-    sin_cos out;
-    large_sincos(x, &out, s_ok, c_ok);
-    return out;
+    // Infinite or NaN: a NaN (for an infinity the invalid operation the C
+    // library raises too).
+    return {x - x, x - x};
 }
 
 }  // namespace

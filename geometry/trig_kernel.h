@@ -272,13 +272,50 @@ constexpr int want_sin = 1;
 constexpr int want_cos = 2;
 constexpr int want_both = 3;
 
-// The fast path of one argument, tiny <= |x| < cody_waite_top: the high
-// parts of sin x and cos x, with whether the rounding test found each of
-// the wanted ones to be the correctly rounded value (the other is
-// reported decided).
+// sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
+// 128 bits (Payne-Hanek: the bits of 2/pi that matter, times the mantissa),
+// within 2 2^-128 of |f|, turned into a double-double (within 2^-104 |f|)
+// and multiplied by pi/2 (within 2^-103 |r|): r within 2^-118 in all.
+// Each result with whether it passed the rounding test.
+template <int want>
+TRIG_INLINE sin_cos large_sincos(double x, bool* s_ok, bool* c_ok)
+{
+    std::uint64_t m = 0;
+    int e = 0;
+    fixed_point::split(x, &m, &e);
+    fixed_point::fixed<4> f;
+    bool neg = false;
+    const int q = fixed_point::reduce(m, e, &f, &neg);
+    const double a1 = static_cast<double>(f.w[1]) * 0x1p-32;
+    const double a2 = static_cast<double>(f.w[2]) * 0x1p-64;
+    const double a3 = static_cast<double>(f.w[3]) * 0x1p-96;
+    const double a4 = static_cast<double>(f.w[4]) * 0x1p-128;
+    const dd<double> f0 = two_sum(a1, a2);  // exact: f to 64 bits
+    const dd<double> fd = fast_two_sum(f0.hi, f0.lo + (a3 + a4));
+    const dd<double> p = two_prod(fd.hi, tables::pi_half.hi);
+    const dd<double> r = fast_two_sum(p.hi, p.lo + (fd.hi * tables::pi_half.lo + fd.lo * tables::pi_half.hi));
+    dd<double> sv;
+    dd<double> cv;
+    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, q, lookup1{}, &sv, &cv);
+    if (x < 0.0) {
+        sv = {-sv.hi, -sv.lo};
+    }
+    constexpr double red_err = 0x1p-118;
+    *s_ok = (want & want_sin) == 0 || decided(sv.hi, sv.lo, std::fabs(sv.hi) * kernel_err + red_err);
+    *c_ok = (want & want_cos) == 0 || decided(cv.hi, cv.lo, std::fabs(cv.hi) * kernel_err + red_err);
+    return {sv.hi, cv.hi};
+}
+
+// The fast path of one argument, tiny <= |x| (finite): the high parts of
+// sin x and cos x, with whether the rounding test found each of the
+// wanted ones to be the correctly rounded value (the other is reported
+// decided).
 template <int want>
 TRIG_INLINE sin_cos one_sincos(double x, bool* s_ok, bool* c_ok)
 {
+    if (std::fabs(x) >= cody_waite_top) {
+        return large_sincos<want>(x, s_ok, c_ok);
+    }
     dd<double> s;
     dd<double> c;
     double red_err = 0.0;

@@ -20,8 +20,8 @@ void narrow(const double* x, double* s, double* c, int n);
 bool wide_there();
 void wide(const double* x, double* s, double* c, int n);
 
-// The fast path of one argument in the wide form's code, for
-// 2^-27 <= |x| < 2^20 (trig.cpp's fast path: want 1 the sine, 2 the cosine,
+// The fast path of one argument in the wide form's code, for finite
+// |x| >= 2^-27 (trig.cpp's fast path: want 1 the sine, 2 the cosine,
 // 3 both): the same bits, each exact product from a fused multiply-add.
 // Only where wide_there().
 template <int want>

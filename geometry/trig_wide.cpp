@@ -32,6 +32,7 @@
 
 #include <immintrin.h>
 
+#include "geometry/trig_fixed.h"
 #include "geometry/trig_tables.h"
 
 #if defined(__clang__)
@@ -169,7 +170,8 @@ TRIG_INLINE dd<v4> two_prod(v4 a, const dd<v4>&, v4 b, const dd<v4>&)
     return r;
 }
 
-// The same for one lane: the kernel of one argument (one_sincos) takes it.
+// The same for one lane: the kernel of one argument (one_sincos, and the
+// product by pi/2 of large_sincos) takes it.
 TRIG_INLINE dd<double> two_prod(double a, const dd<double>&, double b, const dd<double>&)
 {
     const __m128d p = _mm_mul_sd(_mm_set_sd(a), _mm_set_sd(b));
