@@ -157,29 +157,16 @@ struct turned {
     double c_head;
 };
 
-// v with its sign bit flipped where sign is 2^63 (v times -1, exactly).
-TRIG_INLINE double flipped(double v, std::uint64_t sign)
-{
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ sign);
-}
-
-// The members of an entry by index: 0 the sine, 1 the cosine.
-constexpr tables::pair tables::sin_cos::*pair_of[2] = {&tables::sin_cos::s, &tables::sin_cos::c};
-constexpr double tables::sin_cos::*head_of[2] = {&tables::sin_cos::s_head, &tables::sin_cos::c_head};
-
-// Without a branch: the quadrant of random arguments would mispredict it
-// half the time.  The swap for an odd q is an index, the signs a flip of
-// the sign bit.
 TRIG_INLINE turned entry(std::int32_t i, std::int32_t q)
 {
     const tables::sin_cos& e = tables::at_256th[i + tables::at_256th_zero];
-    const int odd = q & 1;
-    const std::uint64_t ss = static_cast<std::uint64_t>(q & 2) << 62;        // sin: - for q = 2, 3
-    const std::uint64_t sc = static_cast<std::uint64_t>((q + 1) & 2) << 62;  // cos: - for q = 1, 2
-    const tables::pair& ps = e.*pair_of[odd];
-    const tables::pair& pc = e.*pair_of[1 - odd];
-    return {flipped(ps.hi, ss), flipped(ps.lo, ss), flipped(e.*head_of[odd], ss),
-            flipped(pc.hi, sc), flipped(pc.lo, sc), flipped(e.*head_of[1 - odd], sc)};
+    const bool odd = (q & 1) != 0;
+    const double ss = (q & 2) != 0 ? -1.0 : 1.0;        // sin: - for q = 2, 3
+    const double sc = ((q + 1) & 2) != 0 ? -1.0 : 1.0;  // cos: - for q = 1, 2
+    const tables::pair& ps = odd ? e.c : e.s;
+    const tables::pair& pc = odd ? e.s : e.c;
+    return {ss * ps.hi, ss * ps.lo, ss * (odd ? e.c_head : e.s_head),
+            sc * pc.hi, sc * pc.lo, sc * (odd ? e.s_head : e.c_head)};
 }
 
 // The table lookup of one lane: the nearest table point of r, and its
