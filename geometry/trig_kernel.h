@@ -312,6 +312,157 @@ TRIG_INLINE sin_cos one_sincos(double x, bool* s_ok, bool* c_ok)
     return {s.hi, c.hi};
 }
 
+// ---- arc tangent ------------------------------------------------------------
+
+// The double nearest z = ms 2^es / (mb 2^eb) (integer mantissas of 53
+// bits), a tie taken towards zero, for z < 2^-53: that is the correctly
+// rounded atan(z).  atan(z) = z (1 - d) with 0 < d < z^2/3 < 2^-107, and
+// no rounding boundary lies that close to z unless z is one: z - b for a
+// boundary b (a midpoint between doubles, of 54 significant bits) is a
+// multiple of 2^min(es - eb, exponent of b) / mb, so either 0 or at least
+// 2^-108 z away.  So atan(z) rounds as z does, except that a tie goes to
+// the double below.  Worked out exactly by long division, bit by bit: the
+// result's last bit has the weight 2^g, g = max(exponent of z - 52, -1074).
+inline double tiny_atan(std::uint64_t ms, int es, std::uint64_t mb, int eb)
+{
+    const int ez = es - eb + (ms >= mb ? 0 : -1);  // z = 1.f 2^ez
+    const int g = ez - 52 > -1074 ? ez - 52 : -1074;
+    const int sh = es - eb - g;  // z / 2^g = ms 2^sh / mb
+    if (sh < -1) {
+        return 0.0;  // z < 2^-1075 (half the least subnormal) at most
+    }
+    std::uint64_t q = 0;
+    std::uint64_t rem = 0;
+    std::uint64_t d = sh < 0 ? 2 * mb : mb;
+    const int bits = 53 + (sh > 0 ? sh : 0);
+    for (int b = bits - 1; b >= 0; --b) {
+        const std::uint64_t bit = b >= (sh > 0 ? sh : 0) ? (ms >> (b - (sh > 0 ? sh : 0))) & 1 : 0;
+        rem = 2 * rem + bit;
+        q = 2 * q + (rem >= d ? 1 : 0);
+        rem = rem >= d ? rem - d : rem;
+    }
+    q += 2 * rem > d ? 1 : 0;  // above the midpoint; a tie stays below
+    // q 2^g is a double (q <= 2^53): exact in two steps.
+    return static_cast<double>(q) * fixed_point::pow2(g + 600) * fixed_point::pow2(-600);
+}
+
+// atan(z) of z = zh + zl, 2^-61 <= z <= 1, |zl| <= ulp(zh)/2, to within
+// 2^-68 of its value.
+//
+// With c = i/128 the nearest table point (i = round(128 zh), exactly),
+// atan z = atan c + atan u,
+// u = (z - c)/(1 + z c), |u| <= 2^-8.  z - c = (zh - c) + zl with zh - c
+// exact (Sterbenz); 1 + z c and the quotient as double-doubles (within
+// 2^-104); atan u = u + u^3 (-1/3 + u^2/5 - u^4/7 + u^6/9) with the
+// truncation below 2^-83 u (make_trig_tables.py), the correction below
+// 2^-24 u computed in doubles (within 2^-75 u); atan c from the table
+// (within 2^-107).  What is added to atan c + uh is below 2^-24 of the
+// result, so its rounding stays below 2^-70 of it.
+TRIG_INLINE dd<double> atan_kernel(double zh, double zl)
+{
+    const double shifted = zh * 128.0 + shifter;
+    const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+    const double c = (shifted - shifter) * 0x1p-7;
+    const double nh = zh - c;
+    const dd<double> p = two_prod(zh, c);
+    const dd<double> d0 = fast_two_sum(1.0, p.hi);
+    const dd<double> den = fast_two_sum(d0.hi, d0.lo + (p.lo + zl * c));
+    const double uh = nh / den.hi;
+    const dd<double> back = two_prod(uh, den.hi);
+    const double ul = (((nh - back.hi) - back.lo) + zl - uh * den.lo) / den.hi;
+    const double u2 = uh * uh;
+    const double corr =
+        (uh * u2) * (-0x1.5555555555555p-2 +
+                     u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
+    const tables::pair& a = tables::atan_128th[i];
+    const dd<double> s0 = two_sum(a.hi, uh);
+    return fast_two_sum(s0.hi, s0.lo + (a.lo + (ul + corr)));
+}
+
+// c - v as a double-double, for c = hi + lo of pi/2 or pi and 0 <= v <= c.
+TRIG_INLINE dd<double> from(const tables::pair& c, dd<double> v)
+{
+    const dd<double> s = two_sum(c.hi, -v.hi);
+    return fast_two_sum(s.hi, s.lo + (c.lo - v.lo));
+}
+
+// The fast path of atan2, with whether the rounding test found its result
+// to be the correctly rounded value.
+TRIG_INLINE double one_atan2(double y, double x, bool* ok)
+{
+    *ok = true;
+    if (std::isnan(x) || std::isnan(y)) {
+        return x + y;
+    }
+    const double pi = tables::pi.hi;
+    const double half_pi = tables::pi_half.hi;
+    if (y == 0.0) {
+        // atan2(+-0, x): +-0 for x > 0 and for +0, +-pi for x < 0 and -0.
+        return (x > 0.0 || (x == 0.0 && !std::signbit(x))) ? y : std::copysign(pi, y);
+    }
+    if (x == 0.0) {
+        return std::copysign(half_pi, y);
+    }
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (ax == inf || ay == inf) {
+        if (ax == inf && ay == inf) {
+            return std::copysign(x > 0.0 ? half_pi / 2.0 : tables::three_pi_quarter, y);
+        }
+        if (ay == inf) {
+            return std::copysign(half_pi, y);
+        }
+        return x > 0.0 ? std::copysign(0.0, y) : std::copysign(pi, y);
+    }
+
+    // theta = atan(small/big) in [0, pi/4]; the angle is theta, pi/2 -
+    // theta above the diagonal, and pi less that for x < 0.
+    const bool swap = ay > ax;
+    const double small = swap ? ax : ay;
+    const double big = swap ? ay : ax;
+    std::uint64_t ms = 0;
+    int es = 0;
+    std::uint64_t mb = 0;
+    int eb = 0;
+    fixed_point::normal_split(small, &ms, &es);
+    fixed_point::normal_split(big, &mb, &eb);
+    const int k = es - eb;  // small/big = (ms/mb) 2^k, ms/mb in (1/2, 2)
+    dd<double> theta;
+    double err = 0.0;
+    if (k < -60) {
+        // small/big < 2^-59.
+        if (!swap && x > 0.0) {
+            return std::copysign(tiny_atan(ms, es, mb, eb), y);
+        }
+        // pi/2 -+ z or pi - z, with z < 2^-59 of the constant: its low part
+        // is more than a fifth of an ulp from each midpoint, so z cannot
+        // move the rounding; the quotient's error is immaterial.
+        theta = {small / big, 0.0};
+        err = 0x1p-100;
+    } else {
+        // ms/mb as a double-double, exactly scaled by 2^k (normal).
+        const double fs = static_cast<double>(ms);
+        const double fb = static_cast<double>(mb);
+        const double wh = fs / fb;
+        const dd<double> p = two_prod(wh, fb);
+        const double wl = ((fs - p.hi) - p.lo) / fb;
+        const double scale = fixed_point::pow2(k);
+        theta = atan_kernel(wh * scale, wl * scale);
+        err = theta.hi * 0x1p-66 + 0x1p-104;
+    }
+    dd<double> phi = theta;
+    if (swap) {
+        phi = from(tables::pi_half, phi);
+    }
+    if (x < 0.0) {
+        phi = from(tables::pi, phi);
+    }
+    *ok = k < -60 || decided(phi.hi, phi.lo, err);
+    return std::copysign(phi.hi, y);
+}
+
+
 // sincos of x[i] into s[i] and c[i], i < n, V::width lanes at a time with
 // the table lookup idx.  The lanes past n, and those outside the fast
 // path's range (below tiny, from cody_waite_top on, not finite), are set

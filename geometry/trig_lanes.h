@@ -27,6 +27,10 @@ void wide(const double* x, double* s, double* c, int n);
 template <int want>
 sin_cos wide_one(double x, bool* s_ok, bool* c_ok);
 
+// The fast path of atan2 (trig_fast.h) in the wide form's code, the same
+// bits.  Only where wide_there().
+double wide_atan2(double y, double x, bool* ok);
+
 }  // namespace trig::lane_forms
 
 #endif

@@ -1,5 +1,7 @@
 // The wide form of sincos_lanes (trig_lanes.h): eight lanes in two AVX2
-// registers, the kernels of trig_kernel.h compiled for AVX2 and FMA.
+// registers, the kernels of trig_kernel.h compiled for AVX2 and FMA; and
+// the fast paths of one argument (sin, cos, sincos, atan2) compiled the
+// same way, which trig.cpp takes where the processor has FMA.
 //
 // The bits are those of the narrow form and of sincos.  Every lane
 // operation is the IEEE operation of the narrow form (no contraction: the
@@ -9,7 +11,9 @@
 // exactly, where the narrow form has it from Dekker's split, which is exact
 // too for the products of the kernel (no under- or overflow: the factors
 // from the table lie within [2^-9, 1], and hh is 0 or a multiple of the
-// last place of the reduced argument, far above 2^-900).  The
+// last place of the reduced argument, far above 2^-900; those of the
+// large arguments' product by pi/2 and of the arc tangent lie within
+// 2^-62 to 2^54 or are 0).  The
 // exact value is one value, so both give the same double-double, and the
 // rest of the kernel is the same operations in the same order.  The split
 // of the table entry and of hh that Dekker's product needs is left out.
@@ -29,6 +33,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -171,7 +176,8 @@ TRIG_INLINE dd<v4> two_prod(v4 a, const dd<v4>&, v4 b, const dd<v4>&)
 }
 
 // The same for one lane: the kernel of one argument (one_sincos, and the
-// product by pi/2 of large_sincos) takes it.
+// product by pi/2 of large_sincos) and the arc tangent (one_atan2) take
+// it.
 TRIG_INLINE dd<double> two_prod(double a, const dd<double>&, double b, const dd<double>&)
 {
     const __m128d p = _mm_mul_sd(_mm_set_sd(a), _mm_set_sd(b));
@@ -250,6 +256,11 @@ template sin_cos wide_one<1>(double, bool*, bool*);
 template sin_cos wide_one<2>(double, bool*, bool*);
 template sin_cos wide_one<3>(double, bool*, bool*);
 
+double wide_atan2(double y, double x, bool* ok)
+{
+    return wide_lanes::one_atan2(y, x, ok);
+}
+
 }  // namespace lane_forms
 
 }  // namespace trig
@@ -291,6 +302,11 @@ sin_cos wide_one(double x, bool* s_ok, bool* c_ok)
 template sin_cos wide_one<1>(double, bool*, bool*);
 template sin_cos wide_one<2>(double, bool*, bool*);
 template sin_cos wide_one<3>(double, bool*, bool*);
+
+double wide_atan2(double y, double x, bool* ok)
+{
+    return fast_path::atan2(y, x, ok);
+}
 
 }  // namespace trig::lane_forms
 
