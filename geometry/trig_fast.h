@@ -1,5 +1,5 @@
 // The fast paths of trig.cpp alone, with the verdict of their rounding
-// test: for the tests of the rounding test (tests/trig_hard_test.cpp) and
+// test: for the tests of the rounding test (tests/trig_test.cpp) and
 // the search of the hardest cases (tests/data/find_hard_trig.cpp).
 // Internal to the library, not installed.
 #ifndef CLOTHOID_GEOMETRY_TRIG_FAST_H

@@ -1,12 +1,15 @@
-// The fast path of sine and cosine (trig.cpp), as templates over the lane
+// The fast paths of sine and cosine (trig.cpp), as templates over the lane
 // type V: double for one argument, a group of lanes in SIMD registers for
-// several.  Every operation of a lane type is the IEEE operation of each
-// lane, so all give the same bits.
+// several; and the fast path of the arc tangent, for one argument.  Every
+// operation of a lane type is the IEEE operation of each lane, so all
+// give the same bits.
 //
 // No include guard: trig.cpp includes this once, for one lane and the SSE2
 // lanes, and trig_wide.cpp once more inside its AVX2 target, so that the
-// AVX2 lanes have their own copy of the kernels compiled for that
-// processor.  Each includer opens an unnamed namespace around it (each copy
+// AVX2 lanes and the FMA form of one argument have their own copy of the
+// kernels compiled for that processor (trig_fixed.h before it, outside
+// that target, so that the fixed-point functions, which have one copy for
+// the whole program, stay of the baseline processor).  Each includer opens an unnamed namespace around it (each copy
 // stays within its own translation unit) and defines TRIG_INLINE; a lane
 // type brings its operators, abs_of, decided, reduction_left_out, quadrant_of,
 // load, store and bits_of, found at the instantiation by the type, and its
