@@ -123,7 +123,7 @@ def main():
     for fn, rng, args in chosen:
         want, dist = judge(fn, args)
         if dist > 1.0:
-            dropped += 1  # open only because of the fast path's own error
+            dropped += 1  # open by the kernel's own error, or a power of two
             continue
         near = max(near, dist)
         lines.append(f"{fn} {' '.join(make_trig.hx(a) for a in args)} {make_trig.hx(want)} {rng}")
