@@ -264,11 +264,14 @@ int reduce(std::uint64_t m, int e, fixed<n>* frac, bool* negative)
                                  static_cast<std::uint32_t>(hi)};
     std::uint64_t col[n + 3] = {};
     constexpr int table = static_cast<int>(sizeof(tables::two_over_pi) / sizeof(tables::two_over_pi[0]));
+    // By the limb d of the result (0 to n + 3: j = d - 1 + k + g), a fixed
+    // count of steps, which the compiler unrolls; no column takes more than
+    // six halves, far below 2^64.
     for (int k = 0; k < 3; ++k) {
-        for (int j = k + g - 1 > 0 ? k + g - 1 : 0; j < table; ++j) {
-            const int d = j + 1 - k - g;
-            if (d - 1 > n + 2) {
-                break;
+        for (int d = 0; d <= n + 3; ++d) {
+            const int j = d - 1 + k + g;
+            if (j < 0 || j >= table) {
+                continue;
             }
             const std::uint64_t p = std::uint64_t{mk[k]} * tables::two_over_pi[j];
             if (d <= n + 2) {

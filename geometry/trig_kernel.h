@@ -1,14 +1,17 @@
-// The fast path of sine and cosine (trig.cpp), as templates over the lane
+// The fast paths of sine and cosine (trig.cpp), as templates over the lane
 // type V: double for one argument, a group of lanes in SIMD registers for
-// several.  Every operation of a lane type is the IEEE operation of each
-// lane, so all give the same bits.
+// several; and the fast path of the arc tangent, for one argument.  Every
+// operation of a lane type is the IEEE operation of each lane, so all
+// give the same bits.
 //
 // No include guard: trig.cpp includes this once, for one lane and the SSE2
 // lanes, and trig_wide.cpp once more inside its AVX2 target, so that the
-// AVX2 lanes have their own copy of the kernels compiled for that
-// processor.  Each includer opens an unnamed namespace around it (each copy
+// AVX2 lanes and the FMA form of one argument have their own copy of the
+// kernels compiled for that processor (trig_fixed.h before it, outside
+// that target, so that the fixed-point functions, which have one copy for
+// the whole program, stay of the baseline processor).  Each includer opens an unnamed namespace around it (each copy
 // stays within its own translation unit) and defines TRIG_INLINE; a lane
-// type brings its operators, abs_of, decided, within_quarter, quadrant_of,
+// type brings its operators, abs_of, decided, reduction_left_out, quadrant_of,
 // load, store and bits_of, found at the instantiation by the type, and its
 // number of lanes as V::width.
 
@@ -202,11 +205,14 @@ constexpr double cody_waite_top = 0x1p20;
 // x^2/2 < 2^-54 for |x| < 2^-26.5).
 constexpr double tiny = 0x1p-27;
 
-// Whether |x| <= pi/4 (the double below pi/4) in every lane: there the
-// reduction leaves x as it is (k = round(x 2/pi) = 0).
-inline bool within_quarter(double x)
+// Whether the reduction may be left out: where |x| <= pi/4 (the double
+// below pi/4) in every lane, it would leave x as it is (k = round(x 2/pi)
+// = 0, r = x + 0 exactly).  One lane always takes it, which gives the same
+// r: a branch on the range would be mispredicted for arguments on either
+// side of pi/4 at random, at a cost above the reduction's.
+inline bool reduction_left_out(double)
 {
-    return std::fabs(x) <= quarter_pi;
+    return false;
 }
 
 // The quadrant of one lane: k mod 4, from the low bits of k + 1.5 2^52;
@@ -231,7 +237,7 @@ inline std::int32_t quadrant_of(double shifted)
 template <typename V, typename I>
 TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err)
 {
-    if (within_quarter(x)) {
+    if (reduction_left_out(x)) {
         // k = 0 in every lane: the reduction would give r = x + 0 and no
         // error, exactly.
         *red_err = x - x;  // +0 (x is finite)
@@ -248,6 +254,217 @@ TRIG_INLINE void fast_sincos(V x, const I& idx, dd<V>* sv, dd<V>* cv, V* red_err
     *red_err = abs_of(k) * 0x1p-118;
     kernel(r.hi, r.lo, quadrant_of(shifted), idx, sv, cv);
 }
+
+// The results a caller takes: the sine, the cosine or both.  The kernel's
+// work for a result no one takes is left out (all of it is inlined, so the
+// compiler drops it).
+constexpr int want_sin = 1;
+constexpr int want_cos = 2;
+constexpr int want_both = 3;
+
+// sin and cos of |x| >= 2^20 (finite): the reduction of trig_fixed.h at
+// 128 bits (Payne-Hanek: the bits of 2/pi that matter, times the mantissa),
+// within 2 2^-128 of |f|, turned into a double-double (within 2^-104 |f|)
+// and multiplied by pi/2 (within 2^-103 |r|): r within 2^-118 in all.
+// Each result with whether it passed the rounding test.
+template <int want>
+TRIG_INLINE sin_cos large_sincos(double x, bool* s_ok, bool* c_ok)
+{
+    std::uint64_t m = 0;
+    int e = 0;
+    fixed_point::split(x, &m, &e);
+    fixed_point::fixed<4> f;
+    bool neg = false;
+    const int q = fixed_point::reduce(m, e, &f, &neg);
+    const double a1 = static_cast<double>(f.w[1]) * 0x1p-32;
+    const double a2 = static_cast<double>(f.w[2]) * 0x1p-64;
+    const double a3 = static_cast<double>(f.w[3]) * 0x1p-96;
+    const double a4 = static_cast<double>(f.w[4]) * 0x1p-128;
+    const dd<double> f0 = two_sum(a1, a2);  // exact: f to 64 bits
+    const dd<double> fd = fast_two_sum(f0.hi, f0.lo + (a3 + a4));
+    const dd<double> p = two_prod(fd.hi, tables::pi_half.hi);
+    const dd<double> r = fast_two_sum(p.hi, p.lo + (fd.hi * tables::pi_half.lo + fd.lo * tables::pi_half.hi));
+    dd<double> sv;
+    dd<double> cv;
+    kernel(neg ? -r.hi : r.hi, neg ? -r.lo : r.lo, q, lookup1{}, &sv, &cv);
+    if (x < 0.0) {
+        sv = {-sv.hi, -sv.lo};
+    }
+    constexpr double red_err = 0x1p-118;
+    *s_ok = (want & want_sin) == 0 || decided(sv.hi, sv.lo, std::fabs(sv.hi) * kernel_err + red_err);
+    *c_ok = (want & want_cos) == 0 || decided(cv.hi, cv.lo, std::fabs(cv.hi) * kernel_err + red_err);
+    return {sv.hi, cv.hi};
+}
+
+// The fast path of one argument, tiny <= |x| (finite): the high parts of
+// sin x and cos x, with whether the rounding test found each of the
+// wanted ones to be the correctly rounded value (the other is reported
+// decided).
+template <int want>
+TRIG_INLINE sin_cos one_sincos(double x, bool* s_ok, bool* c_ok)
+{
+    if (std::fabs(x) >= cody_waite_top) {
+        return large_sincos<want>(x, s_ok, c_ok);
+    }
+    dd<double> s;
+    dd<double> c;
+    double red_err = 0.0;
+    fast_sincos(x, lookup1{}, &s, &c, &red_err);
+    *s_ok = (want & want_sin) == 0 || decided(s.hi, s.lo, std::fabs(s.hi) * kernel_err + red_err);
+    *c_ok = (want & want_cos) == 0 || decided(c.hi, c.lo, std::fabs(c.hi) * kernel_err + red_err);
+    return {s.hi, c.hi};
+}
+
+// ---- arc tangent ------------------------------------------------------------
+
+// The double nearest z = ms 2^es / (mb 2^eb) (integer mantissas of 53
+// bits), a tie taken towards zero, for z < 2^-53: that is the correctly
+// rounded atan(z).  atan(z) = z (1 - d) with 0 < d < z^2/3 < 2^-107, and
+// no rounding boundary lies that close to z unless z is one: z - b for a
+// boundary b (a midpoint between doubles, of 54 significant bits) is a
+// multiple of 2^min(es - eb, exponent of b) / mb, so either 0 or at least
+// 2^-108 z away.  So atan(z) rounds as z does, except that a tie goes to
+// the double below.  Worked out exactly by long division, bit by bit: the
+// result's last bit has the weight 2^g, g = max(exponent of z - 52, -1074).
+inline double tiny_atan(std::uint64_t ms, int es, std::uint64_t mb, int eb)
+{
+    const int ez = es - eb + (ms >= mb ? 0 : -1);  // z = 1.f 2^ez
+    const int g = ez - 52 > -1074 ? ez - 52 : -1074;
+    const int sh = es - eb - g;  // z / 2^g = ms 2^sh / mb
+    if (sh < -1) {
+        return 0.0;  // z < 2^-1075 (half the least subnormal) at most
+    }
+    std::uint64_t q = 0;
+    std::uint64_t rem = 0;
+    std::uint64_t d = sh < 0 ? 2 * mb : mb;
+    const int bits = 53 + (sh > 0 ? sh : 0);
+    for (int b = bits - 1; b >= 0; --b) {
+        const std::uint64_t bit = b >= (sh > 0 ? sh : 0) ? (ms >> (b - (sh > 0 ? sh : 0))) & 1 : 0;
+        rem = 2 * rem + bit;
+        q = 2 * q + (rem >= d ? 1 : 0);
+        rem = rem >= d ? rem - d : rem;
+    }
+    q += 2 * rem > d ? 1 : 0;  // above the midpoint; a tie stays below
+    // q 2^g is a double (q <= 2^53): exact in two steps.
+    return static_cast<double>(q) * fixed_point::pow2(g + 600) * fixed_point::pow2(-600);
+}
+
+// atan(z) of z = zh + zl, 2^-61 <= z <= 1, |zl| <= ulp(zh)/2, to within
+// 2^-68 of its value.
+//
+// With c = i/128 the nearest table point (i = round(128 zh), exactly),
+// atan z = atan c + atan u,
+// u = (z - c)/(1 + z c), |u| <= 2^-8.  z - c = (zh - c) + zl with zh - c
+// exact (Sterbenz); 1 + z c and the quotient as double-doubles (within
+// 2^-104); atan u = u + u^3 (-1/3 + u^2/5 - u^4/7 + u^6/9) with the
+// truncation below 2^-83 u (make_trig_tables.py), the correction below
+// 2^-24 u computed in doubles (within 2^-75 u); atan c from the table
+// (within 2^-107).  What is added to atan c + uh is below 2^-24 of the
+// result, so its rounding stays below 2^-70 of it.
+TRIG_INLINE dd<double> atan_kernel(double zh, double zl)
+{
+    const double shifted = zh * 128.0 + shifter;
+    const auto i = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+    const double c = (shifted - shifter) * 0x1p-7;
+    const double nh = zh - c;
+    const dd<double> p = two_prod(zh, c);
+    const dd<double> d0 = fast_two_sum(1.0, p.hi);
+    const dd<double> den = fast_two_sum(d0.hi, d0.lo + (p.lo + zl * c));
+    const double uh = nh / den.hi;
+    const dd<double> back = two_prod(uh, den.hi);
+    const double ul = (((nh - back.hi) - back.lo) + zl - uh * den.lo) / den.hi;
+    const double u2 = uh * uh;
+    const double corr =
+        (uh * u2) * (-0x1.5555555555555p-2 +
+                     u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
+    const tables::pair& a = tables::atan_128th[i];
+    const dd<double> s0 = two_sum(a.hi, uh);
+    return fast_two_sum(s0.hi, s0.lo + (a.lo + (ul + corr)));
+}
+
+// c - v as a double-double, for c = hi + lo of pi/2 or pi and 0 <= v <= c.
+TRIG_INLINE dd<double> from(const tables::pair& c, dd<double> v)
+{
+    const dd<double> s = two_sum(c.hi, -v.hi);
+    return fast_two_sum(s.hi, s.lo + (c.lo - v.lo));
+}
+
+// The fast path of atan2, with whether the rounding test found its result
+// to be the correctly rounded value.
+TRIG_INLINE double one_atan2(double y, double x, bool* ok)
+{
+    *ok = true;
+    if (std::isnan(x) || std::isnan(y)) {
+        return x + y;
+    }
+    const double pi = tables::pi.hi;
+    const double half_pi = tables::pi_half.hi;
+    if (y == 0.0) {
+        // atan2(+-0, x): +-0 for x > 0 and for +0, +-pi for x < 0 and -0.
+        return (x > 0.0 || (x == 0.0 && !std::signbit(x))) ? y : std::copysign(pi, y);
+    }
+    if (x == 0.0) {
+        return std::copysign(half_pi, y);
+    }
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (ax == inf || ay == inf) {
+        if (ax == inf && ay == inf) {
+            return std::copysign(x > 0.0 ? half_pi / 2.0 : tables::three_pi_quarter, y);
+        }
+        if (ay == inf) {
+            return std::copysign(half_pi, y);
+        }
+        return x > 0.0 ? std::copysign(0.0, y) : std::copysign(pi, y);
+    }
+
+    // theta = atan(small/big) in [0, pi/4]; the angle is theta, pi/2 -
+    // theta above the diagonal, and pi less that for x < 0.
+    const bool swap = ay > ax;
+    const double small = swap ? ax : ay;
+    const double big = swap ? ay : ax;
+    std::uint64_t ms = 0;
+    int es = 0;
+    std::uint64_t mb = 0;
+    int eb = 0;
+    fixed_point::normal_split(small, &ms, &es);
+    fixed_point::normal_split(big, &mb, &eb);
+    const int k = es - eb;  // small/big = (ms/mb) 2^k, ms/mb in (1/2, 2)
+    dd<double> theta;
+    double err = 0.0;
+    if (k < -60) {
+        // small/big < 2^-59.
+        if (!swap && x > 0.0) {
+            return std::copysign(tiny_atan(ms, es, mb, eb), y);
+        }
+        // pi/2 -+ z or pi - z, with z < 2^-59 of the constant: its low part
+        // is more than a fifth of an ulp from each midpoint, so z cannot
+        // move the rounding; the quotient's error is immaterial.
+        theta = {small / big, 0.0};
+        err = 0x1p-100;
+    } else {
+        // ms/mb as a double-double, exactly scaled by 2^k (normal).
+        const double fs = static_cast<double>(ms);
+        const double fb = static_cast<double>(mb);
+        const double wh = fs / fb;
+        const dd<double> p = two_prod(wh, fb);
+        const double wl = ((fs - p.hi) - p.lo) / fb;
+        const double scale = fixed_point::pow2(k);
+        theta = atan_kernel(wh * scale, wl * scale);
+        err = theta.hi * 0x1p-66 + 0x1p-104;
+    }
+    dd<double> phi = theta;
+    if (swap) {
+        phi = from(tables::pi_half, phi);
+    }
+    if (x < 0.0) {
+        phi = from(tables::pi, phi);
+    }
+    *ok = k < -60 || decided(phi.hi, phi.lo, err);
+    return std::copysign(phi.hi, y);
+}
+
 
 // sincos of x[i] into s[i] and c[i], i < n, V::width lanes at a time with
 // the table lookup idx.  The lanes past n, and those outside the fast

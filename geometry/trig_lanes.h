@@ -5,6 +5,8 @@
 #ifndef CLOTHOID_GEOMETRY_TRIG_LANES_H
 #define CLOTHOID_GEOMETRY_TRIG_LANES_H
 
+#include "geometry/trig.h"
+
 namespace trig::lane_forms {
 
 // Two lanes to an SSE2 register on x86-64, one at a time elsewhere
@@ -17,6 +19,17 @@ void narrow(const double* x, double* s, double* c, int n);
 // (and its system) has AVX2 and FMA; only then may wide be called.
 bool wide_there();
 void wide(const double* x, double* s, double* c, int n);
+
+// The fast path of one argument in the wide form's code, for finite
+// |x| >= 2^-27 (trig.cpp's fast path: want 1 the sine, 2 the cosine,
+// 3 both): the same bits, each exact product from a fused multiply-add.
+// Only where wide_there().
+template <int want>
+sin_cos wide_one(double x, bool* s_ok, bool* c_ok);
+
+// The fast path of atan2 (trig_fast.h) in the wide form's code, the same
+// bits.  Only where wide_there().
+double wide_atan2(double y, double x, bool* ok);
 
 }  // namespace trig::lane_forms
 

@@ -1,5 +1,7 @@
 // The wide form of sincos_lanes (trig_lanes.h): eight lanes in two AVX2
-// registers, the kernels of trig_kernel.h compiled for AVX2 and FMA.
+// registers, the kernels of trig_kernel.h compiled for AVX2 and FMA; and
+// the fast paths of one argument (sin, cos, sincos, atan2) compiled the
+// same way, which trig.cpp takes where the processor has FMA.
 //
 // The bits are those of the narrow form and of sincos.  Every lane
 // operation is the IEEE operation of the narrow form (no contraction: the
@@ -9,7 +11,9 @@
 // exactly, where the narrow form has it from Dekker's split, which is exact
 // too for the products of the kernel (no under- or overflow: the factors
 // from the table lie within [2^-9, 1], and hh is 0 or a multiple of the
-// last place of the reduced argument, far above 2^-900).  The
+// last place of the reduced argument, far above 2^-900; those of the
+// large arguments' product by pi/2 and of the arc tangent lie within
+// 2^-62 to 2^54 or are 0).  The
 // exact value is one value, so both give the same double-double, and the
 // rest of the kernel is the same operations in the same order.  The split
 // of the table entry and of hh that Dekker's product needs is left out.
@@ -21,6 +25,7 @@
 #include "geometry/trig_lanes.h"
 
 #include "geometry/trig.h"
+#include "geometry/trig_fast.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(CLOTHOID_PORTABLE_LANES)
@@ -28,9 +33,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <immintrin.h>
 
+#include "geometry/trig_fixed.h"
 #include "geometry/trig_tables.h"
 
 #if defined(__clang__)
@@ -168,6 +175,15 @@ TRIG_INLINE dd<v4> two_prod(v4 a, const dd<v4>&, v4 b, const dd<v4>&)
     return r;
 }
 
+// The same for one lane: the kernel of one argument (one_sincos, and the
+// product by pi/2 of large_sincos) and the arc tangent (one_atan2) take
+// it.
+TRIG_INLINE dd<double> two_prod(double a, const dd<double>&, double b, const dd<double>&)
+{
+    const __m128d p = _mm_mul_sd(_mm_set_sd(a), _mm_set_sd(b));
+    return {_mm_cvtsd_f64(p), _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(a), _mm_set_sd(b), p))};
+}
+
 TRIG_INLINE m4 decided(const v4& yh, const v4& yl, const v4& e)
 {
     const v4 a = abs_of(yh);
@@ -183,7 +199,7 @@ TRIG_INLINE m4 decided(const v4& yh, const v4& yl, const v4& e)
     return r;
 }
 
-TRIG_INLINE bool within_quarter(const v4& x)
+TRIG_INLINE bool reduction_left_out(const v4& x)
 {
     int all_in = 0;
     for (int i = 0; i < regs; ++i) {
@@ -228,6 +244,25 @@ void lanes(const double* x, double* s, double* c, int n) { lanes_of<v4>(x, s, c,
 
 }  // namespace wide_lanes
 
+namespace lane_forms {
+
+template <int want>
+sin_cos wide_one(double x, bool* s_ok, bool* c_ok)
+{
+    return wide_lanes::one_sincos<want>(x, s_ok, c_ok);
+}
+
+template sin_cos wide_one<1>(double, bool*, bool*);
+template sin_cos wide_one<2>(double, bool*, bool*);
+template sin_cos wide_one<3>(double, bool*, bool*);
+
+double wide_atan2(double y, double x, bool* ok)
+{
+    return wide_lanes::one_atan2(y, x, ok);
+}
+
+}  // namespace lane_forms
+
 }  // namespace trig
 
 #if defined(__clang__)
@@ -255,6 +290,23 @@ namespace trig::lane_forms {
 bool wide_there() { return false; }
 
 void wide(const double* x, double* s, double* c, int n) { narrow(x, s, c, n); }
+
+// Never called (wide_there is false); both results then decided as sincos
+// decides them.
+template <int want>
+sin_cos wide_one(double x, bool* s_ok, bool* c_ok)
+{
+    return fast_path::sincos(x, s_ok, c_ok);
+}
+
+template sin_cos wide_one<1>(double, bool*, bool*);
+template sin_cos wide_one<2>(double, bool*, bool*);
+template sin_cos wide_one<3>(double, bool*, bool*);
+
+double wide_atan2(double y, double x, bool* ok)
+{
+    return fast_path::atan2(y, x, ok);
+}
 
 }  // namespace trig::lane_forms
 

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The hardest cases of geometry/trig.h: arguments whose sine, cosine or
+arc tangent lies so close to a midpoint between two doubles that the fast
+path's rounding test, not its kernel, decides the result.
+
+Runs the search tool find_hard_trig (built with the tests: find_hard_trig.cpp
+beside this script) and judges what it found with mpmath: each value is
+worked out at 2200 bits (make_trig.py's functions) and rounded exactly; a
+case is kept when the exact value lies within the fast path's error bound
+of a midpoint:
+
+  sin, cos: 2^-67 |y| + the reduction's bound (0 for |x| <= pi/4,
+            |k| 2^-118 up to 2^20, k = round(x 2/pi), 2^-118 beyond);
+  atan2:    2^-66 theta + 2^-104, theta = atan(smaller/larger magnitude),
+
+the bounds of geometry/trig_kernel.h and geometry/trig.cpp.  Kept are all
+the cases where the fast path's double-double lies on the wrong side of the
+midpoint (there only the rounding test stands between it and a wrong
+result), and up to PER_RANGE others for each function and range of the
+argument.  The two arguments that first showed a rounding test made
+sloppier (a full unit in the last place in place of half of one) are
+among them.
+
+Writes trig_hard.txt beside this script, one case a line:
+
+  sin X S RANGE     cos X C RANGE     atan2 Y X A RANGE
+
+numbers as hexadecimal floats, RANGE the range of the search (see
+find_hard_trig.cpp).
+
+Run: python3 tests/data/make_trig_hard.py build/tests/find_hard_trig [SECONDS [THREADS]]
+(the search's seed is fixed, but what it finds in a given time depends on
+the machine's speed)
+"""
+
+import math
+import os
+import subprocess
+import sys
+
+import mpmath
+from mpmath import mpf
+
+import make_trig
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PER_RANGE = 100
+
+# The arguments of the fault: with the rounding test against a full ulp,
+# sin gives 0x1.9713f7430dde8p-11 and cos 0x1.ffffeaad80abdp-1.
+FIRST = [("sin", "tiny", (float.fromhex("0x1.9713f9f1458d8p-11"),)),
+         ("cos", "tiny", (float.fromhex("0x1.2786ced07f8e4p-10"),))]
+
+
+def ulp(d):
+    return math.ulp(d)
+
+
+def bound(fn, args):
+    """The fast path's error bound for the value of fn at args."""
+    if fn == "atan2":
+        y, x = args
+        small, big = sorted((abs(y), abs(x)))
+        return 2.0**-66 * math.atan(small / big) + 2.0**-104
+    x = args[0]
+    y = abs(float(mpmath.sin(mpf(x)) if fn == "sin" else mpmath.cos(mpf(x))))
+    if abs(x) <= math.pi / 4:
+        red = 0.0
+    elif abs(x) < 2.0**20:
+        red = abs(round(x * 2 / math.pi)) * 2.0**-118
+    else:
+        red = 2.0**-118
+    return 2.0**-67 * y + red
+
+
+def judge(fn, args):
+    """The correctly rounded value, and the distance of the exact value from
+    the nearest midpoint in units of the bound."""
+    if fn == "sin":
+        exact = mpmath.sin(mpf(args[0]))
+        want = make_trig.ref_sin(args[0])
+    elif fn == "cos":
+        exact = mpmath.cos(mpf(args[0]))
+        want = make_trig.ref_cos(args[0])
+    else:
+        y, x = args
+        exact = mpmath.atan2(mpf(y), mpf(x))
+        want = make_trig.ref_atan2(y, x)
+    up = math.nextafter(want, math.inf)
+    down = math.nextafter(want, -math.inf)
+    mids = [(mpf(want) + mpf(up)) / 2, (mpf(want) + mpf(down)) / 2]
+    dist = min(abs(exact - m) for m in mids)
+    return want, float(dist / mpf(bound(fn, args)))
+
+
+def main():
+    tool = sys.argv[1]
+    seconds = sys.argv[2] if len(sys.argv) > 2 else "60"
+    threads = sys.argv[3] if len(sys.argv) > 3 else "6"
+    run = subprocess.run([tool, seconds, threads, "19"], check=True, capture_output=True, text=True)
+    print(run.stderr.strip(), file=sys.stderr)
+    found = run.stdout
+    cases = {}
+    for line in found.splitlines():
+        f = line.split()
+        fn, rng = f[0], f[1]
+        args = tuple(float.fromhex(v) for v in f[2:-2])
+        wrong = f[-2] != f[-1]
+        cases.setdefault((fn, rng), []).append((not wrong, args))
+    chosen = list(FIRST)
+    seen = {(fn, args) for fn, _, args in FIRST}
+    for key in sorted(cases):
+        picked = 0
+        for right, args in sorted(cases[key], key=lambda c: c[0]):  # the wrong ones first
+            if (key[0], args) in seen or (right and picked >= PER_RANGE):
+                continue
+            seen.add((key[0], args))
+            picked += right
+            chosen.append((key[0], key[1], args))
+    lines = []
+    dropped = 0
+    near = 0.0
+    for fn, rng, args in chosen:
+        want, dist = judge(fn, args)
+        if dist > 1.0:
+            dropped += 1  # open by the kernel's own error, or a power of two
+            continue
+        near = max(near, dist)
+        lines.append(f"{fn} {' '.join(make_trig.hx(a) for a in args)} {make_trig.hx(want)} {rng}")
+    counts = {}
+    for line in lines:
+        counts[line.split()[0]] = counts.get(line.split()[0], 0) + 1
+    with open(os.path.join(HERE, "trig_hard.txt"), "w", newline="\n") as f:
+        f.write("# Generated by make_trig_hard.py: the hardest cases, values correctly rounded (mpmath),\n")
+        f.write("# each within the fast path's error bound of a midpoint. " +
+                ", ".join(f"{k} {v}" for k, v in sorted(counts.items())) + ".\n")
+        f.write("\n".join(lines) + "\n")
+    print(f"{len(lines)} cases ({counts}), {dropped} dropped as farther than the bound", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
