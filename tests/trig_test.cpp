@@ -3,6 +3,7 @@
 // against the slow one on random arguments, the lanes against the scalar.
 
 #include "geometry/trig.h"
+#include "geometry/trig_slow.h"
 #include "geometry/trig_lanes.h"
 
 #include <gtest/gtest.h>
