@@ -190,11 +190,13 @@ if(WIN32)
   find_program(CLOTHOID_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool)
   if(MINGW AND CLOTHOID_DLLTOOL)
     set(msvc_lib ${CMAKE_CURRENT_BINARY_DIR}/clothoid.lib)
-    # --temp-prefix: the names of its scratch files, which go into the
-    # archive's members, the same in every build.
+    # The same bytes from every build: the archive's symbols are named
+    # after the output's path, given relative; --temp-prefix names its
+    # scratch files, which become its members' names.
     add_custom_command(OUTPUT ${msvc_lib}
       COMMAND ${CLOTHOID_DLLTOOL} --input-def ${PROJECT_SOURCE_DIR}/capi/clothoid.def --dllname clothoid.dll
-              --output-lib ${msvc_lib} --machine i386:x86-64 --temp-prefix clothoid_lib
+              --output-lib clothoid.lib --machine i386:x86-64 --temp-prefix clothoid_lib --deterministic-libraries
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DEPENDS ${PROJECT_SOURCE_DIR}/capi/clothoid.def
       COMMENT "Making clothoid.lib, the import library for Visual Studio"
       VERBATIM)
