@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/format.h"
-#include "driver/station.h"
+#include "points/place.h"
 #include "tests/reference/format.h"
 
 namespace {
@@ -22,11 +22,11 @@ namespace {
 // them.
 std::vector<double> run_values()
 {
-    const driver::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
-    const driver::placer placing(f);
+    const points::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
+    const points::placer placing(f);
     std::vector<double> v;
     for (int i = 0; i < 2048; ++i) {
-        const driver::point p = placing.at(100.0 * i / 2048.0);
+        const points::point p = placing.at(100.0 * i / 2048.0);
         v.push_back(p.y);
         v.push_back(p.x);
     }

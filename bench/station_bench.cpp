@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "io/format.h"
-#include "driver/station.h"
+#include "points/place.h"
 #include "tests/station_reference.h"
 
 namespace {
 
-const driver::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
+const points::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
 
 // The stations 0, 0.0001, ... up to 100, then again from 0.
 double next(double l)
@@ -33,7 +33,7 @@ void plain_calls(benchmark::State& state)
 
 void placer(benchmark::State& state)
 {
-    const driver::placer placing(f);
+    const points::placer placing(f);
     double l = 0.0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(placing.at(l));
@@ -45,11 +45,11 @@ void placer(benchmark::State& state)
 // The point and its line "pt Y X" with CR LF, as the writer builds it.
 void station(benchmark::State& state)
 {
-    const driver::placer placing(f);
+    const points::placer placing(f);
     char line[3 + io::format_max + 1 + io::format_max + 2];
     double l = 0.0;
     for (auto _ : state) {
-        const driver::point p = placing.at(l);
+        const points::point p = placing.at(l);
         char* q = line;
         std::memcpy(q, "pt ", 3);
         q += 3;

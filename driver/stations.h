@@ -7,31 +7,17 @@
 #include <memory>
 #include <optional>
 
-#include "driver/station.h"
 #include "driver/writer.h"
+#include "points/place.h"
+#include "points/stations.h"
 
 namespace driver {
 
-// The stations L1, L1 + pitch, ... while below L2, then L2 itself: each the
-// sum of the one before and the pitch, as the loop has always added them.
-class stations {
-public:
-    stations(double l1, double l2, double pch) : l_(l1), l2_(l2), pch_(pch) {}
-
-    // Puts the next stations, at most max, into out and returns how many;
-    // 0 once L2 has been given.
-    int next(double* out, int max);
-
-    // Moves past the next stations, at most max, as next() would, and
-    // returns how many: a copy taken before gives them again.
-    int skip(int max);
-
-private:
-    double l_;
-    double l2_;
-    double pch_;
-    bool ended_ = false;
-};
+// The pieces of a run that the loop takes from the library of the points.
+using points::frame;
+using points::placer;
+using points::point;
+using points::stations;
 
 // How the station loop ended: the lines written, and the station whose
 // point left the range of a double, if one did.

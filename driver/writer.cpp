@@ -9,15 +9,6 @@
 
 namespace driver {
 
-std::size_t format_line(double y, double x, char* out)
-{
-    std::memcpy(out, "pt ", 3);
-    const std::size_t n = 3 + io::format_pair(y, x, out + 3);
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    return n + 2;
-}
-
 point_writer::~point_writer()
 {
     if (fp_ != nullptr) {

@@ -15,12 +15,9 @@
 
 namespace driver {
 
-// Longest line: "pt ", two numbers, a space and CR LF.
-inline constexpr std::size_t line_max = 3 + io::format_max + 1 + io::format_max + 2;
-
-// Writes the line of the point (y, x) into out (at least line_max bytes)
-// and returns its length.
-std::size_t format_line(double y, double x, char* out);
+// The line of one point (io/format.h), which the loop formats.
+using io::format_line;
+using io::line_max;
 
 // The one owner of the file's bytes: a sink of pieces.  Text is placed at
 // its offset in the file (by any thread, each into bytes of its own) into a

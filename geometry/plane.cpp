@@ -2,7 +2,24 @@
 
 #include <cmath>
 
+#include "geometry/turn.h"
+
 namespace geometry {
+
+rotation rotation_of(double a)
+{
+    return inner::rotation_of(a);
+}
+
+point carry_out(const rotation& r, double x0, double y0, double x, double y)
+{
+    return inner::carry_out(r, x0, y0, x, y);
+}
+
+point carry_out(double a, double x0, double y0, double x, double y)
+{
+    return inner::carry_out(inner::rotation_of(a), x0, y0, x, y);
+}
 
 point carry_in(double a, double x0, double y0, double x, double y)
 {

@@ -40,25 +40,20 @@ struct rotation {
     double cos_a;    // cos(a)
 };
 
-inline rotation rotation_of(double a)
-{
-    return {trig::cos(-a), trig::sin(-a), trig::cos(a)};
-}
+// The functions are compiled into the library, none inline in this header,
+// so that a caller's flags (-ffp-contract=fast, -march=native, -ffast-math)
+// cannot fuse or reorder their operations: a caller gets the library's bits.
+
+rotation rotation_of(double a);
 
 // The point (x, y) of the local frame (r, x0, y0) in the outer frame: the
 // two products of each coordinate summed first, the shift added last.
-inline point carry_out(const rotation& r, double x0, double y0, double x, double y)
-{
-    return {(r.cos_neg * x + r.sin_neg * y) + x0, (r.sin_neg * (-x) + r.cos_a * y) + y0};
-}
+point carry_out(const rotation& r, double x0, double y0, double x, double y);
 
 // Local frame (a, x0, y0) to outer frame: turn (x, y) by +a, shift by
 // (x0, y0).  The negated angle in the first three sines and cosines, a
 // itself in the last.
-inline point carry_out(double a, double x0, double y0, double x, double y)
-{
-    return carry_out(rotation_of(a), x0, y0, x, y);
-}
+point carry_out(double a, double x0, double y0, double x, double y);
 
 // Outer frame to local frame (a, x0, y0): shift (x, y) by (-x0, -y0), turn
 // by -a.  The differences first, then the two products, then their sum.

@@ -15,6 +15,7 @@
 // terms of two_sum and two_prod below are exact only so.
 
 #include "geometry/trig.h"
+#include "geometry/trig_slow.h"
 
 #include <bit>
 #include <cmath>

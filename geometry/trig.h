@@ -38,14 +38,6 @@ constexpr int lanes = 8;
 // register on other x86-64 processors: trig_lanes.h).
 void sincos_lanes(const double* x, double* s, double* c, int n);
 
-// The slow paths, for the arguments whose rounding the fast path leaves
-// open, and for the tests: the correctly rounded value from multi-word
-// fixed-point arithmetic, sure for every double (trig_slow.cpp).
-// sincos_slow for finite |x| >= 2^-27; atan2_slow for finite nonzero x and
-// y whose smaller magnitude is at least 2^-62 times the larger.
-sin_cos sincos_slow(double x);
-double atan2_slow(double y, double x);
-
 }  // namespace trig
 
 #endif

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "geometry/trig.h"
+#include "geometry/trig_slow.h"
 #include "geometry/trig_fixed.h"
 
 namespace trig {

@@ -325,4 +325,13 @@ std::size_t format_e_exact(double v, char* out)
     return write(negative, exact(negative ? -v : v), out);
 }
 
+std::size_t format_line(double y, double x, char* out)
+{
+    std::memcpy(out, "pt ", 3);
+    const std::size_t n = 3 + format_pair(y, x, out + 3);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    return n + 2;
+}
+
 }  // namespace io

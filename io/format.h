@@ -32,6 +32,14 @@ std::size_t format_e(double v, char* out);
 inline constexpr std::size_t pair_max = 2 * format_max + 1;
 std::size_t format_pair(double a, double b, char* out);
 
+// Longest line of the point list: "pt ", two numbers, a space and CR LF.
+inline constexpr std::size_t line_max = 3 + format_max + 1 + format_max + 2;
+
+// Writes the line of the point (y, x), both finite, into out (at least
+// line_max bytes): "pt ", the texts of format_pair(y, x), a carriage
+// return and a line feed; returns its length.
+std::size_t format_line(double y, double x, char* out);
+
 // The same text by the exact path alone: the 16 digits from std::to_chars,
 // then the rounding at the eighth.
 std::size_t format_e_exact(double v, char* out);

@@ -5,12 +5,12 @@
 #define CLOTHOID_TESTS_STATION_REFERENCE_H
 
 #include "clothoid/clothoid.h"
-#include "driver/station.h"
+#include "points/place.h"
 #include "geometry/geometry.h"
 
 namespace reference {
 
-inline driver::point plain_station(const driver::frame& f, double l)
+inline points::point plain_station(const points::frame& f, double l)
 {
     using clothoid::cloth;
     using geometry::henkan;

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "driver/station.h"
+#include "points/place.h"
 #include "tests/station_reference.h"
 
 namespace {
 
-using driver::frame;
-using driver::point;
+using points::frame;
+using points::point;
 
 std::uint64_t bits(double v)
 {
@@ -32,7 +32,7 @@ std::string show(const frame& f, double l)
 
 void expect_same(const frame& f, double l)
 {
-    const driver::placer placing(f);
+    const points::placer placing(f);
     const point slow = reference::plain_station(f, l);
     const point fast = placing.at(l);
     ASSERT_EQ(bits(fast.y), bits(slow.y)) << show(f, l);

@@ -6,6 +6,7 @@
 
 #include "geometry/trig.h"
 #include "geometry/trig_fast.h"
+#include "geometry/trig_slow.h"
 #include "geometry/trig_lanes.h"
 
 #include <gtest/gtest.h>

@@ -43,6 +43,7 @@
 
 #include "geometry/trig.h"
 #include "geometry/trig_fast.h"
+#include "geometry/trig_slow.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include "driver/station.h"
+#include "points/place.h"
 
 #include "clothoid/clothoid.h"
 #include "geometry/plane.h"
+#include "geometry/turn.h"
 #include "geometry/trig.h"
 
-namespace driver {
+namespace points {
 
-placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
+placer::placer(const frame& f) : f_(f), turn_(geometry::inner::rotation_of(f.hp_angle))
 {
     // The offset as a vector of the tangent frame: wid*curve across the
     // tangent, and a residue of about 6.1e-17 of it along the tangent, as
@@ -25,8 +26,8 @@ placer::placer(const frame& f) : f_(f), turn_(geometry::rotation_of(f.hp_angle))
 point placer::placed(double s, double c, double cx, double cy) const
 {
     const geometry::rotation turn = {c, -s, c};
-    const geometry::point o = geometry::carry_out(turn, cx, cy, p_, q_);
-    const geometry::point d = geometry::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
+    const geometry::point o = geometry::inner::carry_out(turn, cx, cy, p_, q_);
+    const geometry::point d = geometry::inner::carry_out(turn_, f_.hp1x, f_.hp1y, o.x, o.y * f_.curve);
     return {d.y, d.x};
 }
 
@@ -55,4 +56,13 @@ void placer::at(const double* l, point* out, int n) const
     }
 }
 
-}  // namespace driver
+first_line start_point(const frame& f, double l1)
+{
+    if (l1 == 0.0) {
+        return {false, {0.0, 0.0}};
+    }
+    const geometry::point p = geometry::carry_out(f.hp_angle, f.hp1x, f.hp1y, 0.0, 0.0);
+    return {true, {p.y, p.x}};
+}
+
+}  // namespace points

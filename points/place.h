@@ -1,10 +1,11 @@
-// Placing the offset point of one station in the drawing frame.
-#ifndef CLOTHOID_DRIVER_STATION_H
-#define CLOTHOID_DRIVER_STATION_H
+// The points of a run: the frame every station shares, and the placing of
+// the offset point of one station in the drawing frame.
+#ifndef CLOTHOID_POINTS_PLACE_H
+#define CLOTHOID_POINTS_PLACE_H
 
 #include "geometry/plane.h"
 
-namespace driver {
+namespace points {
 
 // What every station of a run shares.
 struct frame {
@@ -28,9 +29,11 @@ struct point {
 // negative A, and carried into the drawing frame.  The bits are those of
 // clothoid, rec and lw_henkan twice; what does not depend on the station is
 // worked out once: the offset vector (rectangular) and the turn by the
-// initial tangent's direction.
+// initial tangent's direction.  A value: it touches no global, and may be
+// copied byte for byte and used from any number of threads at once.
 class placer {
 public:
+    placer() = default;  // a placer to copy another into
     explicit placer(const frame& f);
     point at(double l) const;
 
@@ -42,12 +45,21 @@ private:
     // The point from sin and cos of the tangent angle and the clothoid point.
     point placed(double s, double c, double cx, double cy) const;
 
-    frame f_;
-    double p_;                 // offset along the tangent: rectangular(wid*curve, pi/2).x
-    double q_;                 // offset across it: rectangular(wid*curve, pi/2).y
-    geometry::rotation turn_;  // rotation_of(hp_angle)
+    frame f_{};
+    double p_ = 0.0;              // offset along the tangent: rectangular(wid*curve, pi/2).x
+    double q_ = 0.0;              // offset across it: rectangular(wid*curve, pi/2).y
+    geometry::rotation turn_{};   // rotation_of(hp_angle)
 };
 
-}  // namespace driver
+// The line before the first station: the start point of the clothoid hp1
+// in the drawing, when the first station l1 is not 0 (when it is 0 the
+// first station's own point stands there).
+struct first_line {
+    bool given;
+    point p;
+};
+first_line start_point(const frame& f, double l1);
+
+}  // namespace points
 
 #endif
