@@ -178,13 +178,13 @@ _reasons = [_errno.ENOENT, _errno.EACCES, _errno.EISDIR, _errno.ENOTDIR, _errno.
 
 def _os_error(text, path):
     """The OSError of a file that cannot be opened or read: the library's
-    text as its strerror, the file's name as its filename, and the errno
+    text as its strerror, the file's name as given as its filename, and the errno
     of the system's reason the text ends with, where it names one (then
     FileNotFoundError, PermissionError, IsADirectoryError, ...)."""
     for code in _reasons:
         if text.endswith(": " + os.strerror(code)):
-            return OSError(code, text, os.fspath(path))
-    return OSError(None, text, os.fspath(path))
+            return OSError(code, text, path)
+    return OSError(None, text, path)
 
 
 def _failure(status, text, path=None):
@@ -258,15 +258,23 @@ def _fill(cursor, array, start):
 
 def _as_array(cursor):
     numpy = _numpy()
-    n = int(_count(cursor))
-    out = numpy.empty((n, 2), dtype=numpy.float64)
+    out = numpy.empty((int(_count(cursor)), 2), dtype=numpy.float64)
     given = 0
-    while given < n:
-        k = _fill(cursor, out, given)
-        if k == 0:
-            break
+    while True:
+        if given == out.shape[0]:
+            # The count is exact: the next call finds the end of the run
+            # (or its lost point) and gives nothing.  Should it give more,
+            # the array grows.
+            more = numpy.empty((max(given, 1024), 2), dtype=numpy.float64)
+            k = _fill(cursor, more, 0)
+            if k == 0:
+                return out
+            out = numpy.concatenate((out, more[:k]))
+        else:
+            k = _fill(cursor, out, given)
+            if k == 0:
+                return out[:given]
         given += k
-    return out[:given] if given < n else out
 
 
 def _as_list(cursor):
@@ -311,10 +319,11 @@ def chunks(reference, a, l1, l2, pitch, width, size=_BATCH, *, array=False):
     """The points of the run in chunks of at most size points, for runs of
     any length in constant memory.
 
-    The arguments are those of points(); the run is checked at once, and a
-    refusal raised by this call.  The iterator gives lists of (y, x) pairs
-    or, with array=True, NumPy float64 arrays of shape (k, 2), a new one
-    each time, 1 <= k <= size; y first, in drawing units.  A run that stops
+    The arguments are those of points() (lengths in the length unit of
+    1000 drawing units); the run is checked at once, and a refusal raised
+    by this call.  The iterator gives lists of (y, x) pairs or, with
+    array=True, NumPy float64 arrays of shape (k, 2), a new one each time,
+    1 <= k <= size; y first, in drawing units.  A run that stops
     at a point beyond the range of a double gives the points before it,
     then raises Incomplete.
     """
