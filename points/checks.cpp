@@ -166,7 +166,7 @@ or_refusal<reference> reference_of(const io::ref_reader& reader, std::string_vie
         fault = too_far;
     }
     if (!fault.empty()) {
-        return refused(std::string(path) + ": " + fault);
+        return refused(path.empty() ? fault : std::string(path) + ": " + fault);
     }
     return r;
 }

@@ -86,7 +86,7 @@ struct reference {
 refusal cannot_open(const char* path, const std::string& why);
 
 // The reference points of a file read by reader (path: its name in the
-// messages), or the refusal: no line of a keyword, a line with fewer than
+// messages, before the fault; "": the fault alone), or the refusal: no line of a keyword, a line with fewer than
 // two values, a value beyond the range of a double, points too far apart.
 or_refusal<reference> reference_of(const io::ref_reader& reader, std::string_view path);
 

@@ -33,6 +33,7 @@ struct point {
 // copied byte for byte and used from any number of threads at once.
 class placer {
 public:
+    placer() = default;  // a placer to copy another into
     explicit placer(const frame& f);
     point at(double l) const;
 
@@ -44,10 +45,10 @@ private:
     // The point from sin and cos of the tangent angle and the clothoid point.
     point placed(double s, double c, double cx, double cy) const;
 
-    frame f_;
-    double p_;                 // offset along the tangent: rectangular(wid*curve, pi/2).x
-    double q_;                 // offset across it: rectangular(wid*curve, pi/2).y
-    geometry::rotation turn_;  // rotation_of(hp_angle)
+    frame f_{};
+    double p_ = 0.0;              // offset along the tangent: rectangular(wid*curve, pi/2).x
+    double q_ = 0.0;              // offset across it: rectangular(wid*curve, pi/2).y
+    geometry::rotation turn_{};   // rotation_of(hp_angle)
 };
 
 // The line before the first station: the start point of the clothoid hp1

@@ -9,6 +9,7 @@ namespace points {
 // A value: a copy goes on from the same station, on its own.
 class stations {
 public:
+    stations() = default;  // no stations
     stations(double l1, double l2, double pch) : l_(l1), l2_(l2), pch_(pch) {}
 
     // Puts the next stations, at most max, into out and returns how many;
@@ -20,9 +21,9 @@ public:
     int skip(int max);
 
 private:
-    double l_;
-    double l2_;
-    double pch_;
+    double l_ = 0.0;
+    double l2_ = 0.0;
+    double pch_ = 0.0;
     bool ended_ = false;
 };
 
