@@ -308,38 +308,46 @@ class library(unittest.TestCase):
         """Imports the module in a Python of its own; its library's path."""
         env = {k: v for k, v in os.environ.items() if k != "CLOTHOID_LIBRARY"}
         env.update(environment)
-        return subprocess.run([sys.executable, "-c", "import clothoid; print(clothoid._lib._name)"],
+        code = ("import clothoid, os\n"
+                "print(clothoid._lib._name)\n"
+                "if os.path.exists('/proc/self/maps'):\n"
+                "    print(*sorted({l.split()[-1] for l in open('/proc/self/maps') if 'clothoid' in l.split()[-1]}))\n")
+        return subprocess.run([sys.executable, "-c", code],
                               cwd=folder, env=dict(env, PYTHONPATH=folder), capture_output=True, text=True)
 
     def test_where_the_library_is_found(self):
+        name = clothoid._library_name()
         with scratch() as s:
             package = os.path.join(s.dir, "clothoid")
             shutil.copytree(os.path.join(MODULE_DIR, "clothoid"), package,
                             ignore=shutil.ignore_patterns("__pycache__", "_where.py"))
+            # Never the library of the current folder (planted there).
+            shutil.copy(LIBRARY, os.path.join(s.dir, name))
             done = self.load(s.dir, {})
+            os.remove(os.path.join(s.dir, name))
             if done.returncode == 0:
                 # Only a library the system's loader finds in its own folders.
-                self.assertEqual(done.stdout.strip(), "libclothoid.so.1")
+                self.assertEqual(done.stdout.splitlines()[0], name)
+                self.assertNotIn(s.dir, done.stdout)
             else:
                 self.assertIn("the library is not found", done.stderr)
-            for value in ("libclothoid.so.1", os.path.join("lib", "libclothoid.so.1")):
+            for value in (name, os.path.join("lib", name)):
                 done = self.load(s.dir, {"CLOTHOID_LIBRARY": value})
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn("no absolute path", done.stderr)
-            missing = os.path.join(s.dir, "none", "libclothoid.so.1")
+            missing = os.path.join(s.dir, "none", name)
             done = self.load(s.dir, {"CLOTHOID_LIBRARY": missing})
             self.assertIn("tried " + missing, done.stderr)
-            shutil.copy(LIBRARY, os.path.join(package, "libclothoid.so.1"))
+            shutil.copy(LIBRARY, os.path.join(package, name))
             done = self.load(s.dir, {})
-            self.assertEqual((done.returncode, done.stdout.strip()), (0, os.path.join(package, "libclothoid.so.1")))
-            os.remove(os.path.join(package, "libclothoid.so.1"))
+            self.assertEqual((done.returncode, done.stdout.splitlines()[0]), (0, os.path.join(package, name)))
+            os.remove(os.path.join(package, name))
             os.mkdir(os.path.join(s.dir, "lib"))
-            shutil.copy(LIBRARY, os.path.join(s.dir, "lib", "libclothoid.so.1"))
+            shutil.copy(LIBRARY, os.path.join(s.dir, "lib", name))
             with open(os.path.join(package, "_where.py"), "w") as f:
-                f.write('library = "../lib/libclothoid.so.1"\n')
+                f.write('library = "../lib/%s"\n' % name)
             done = self.load(s.dir, {})
-            self.assertEqual((done.returncode, done.stdout.strip()),
-                             (0, os.path.join(s.dir, "lib", "libclothoid.so.1")))
+            self.assertEqual((done.returncode, done.stdout.splitlines()[0]), (0, os.path.join(s.dir, "lib", name)))
 
 
 @unittest.skipIf(DOCS_DIR is None, "no docs folder given")
