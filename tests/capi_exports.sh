@@ -20,7 +20,7 @@ case $library in
   *.dll)
     objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
     table=$("$objdump" -p "$library")
-    exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" | grep -oE '\] [A-Za-z_][A-Za-z0-9_]*$' | cut -c3- | sort)
+    exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort)
     ;;
   *)
     symbols=$(nm -D --defined-only "$library")
