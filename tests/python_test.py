@@ -135,6 +135,17 @@ class complete(unittest.TestCase):
                         self.assertEqual(numpy.concatenate(arrays).tobytes(),
                                          numpy.array(whole, dtype=numpy.float64).tobytes())
 
+    def test_threads(self):
+        """Runs on several threads at once give the points of one."""
+        from concurrent.futures import ThreadPoolExecutor
+        name, ref, args = COMPLETE[-1]
+        with scratch() as s:
+            path = s.put("ref.txt", ref)
+            whole = clothoid.points(path, *numbers(args))
+            with ThreadPoolExecutor(4) as pool:
+                given = list(pool.map(lambda i: clothoid.points(path if i % 2 else WORKED, *numbers(args)), range(8)))
+            self.assertTrue(all(g == whole for g in given))
+
     def test_reference_forms(self):
         """A str, bytes, path-like or non-ASCII name and the pair give the
         same points."""

@@ -51,8 +51,10 @@ _TEXT_SIZE = 512
 _CURSOR_SIZE = 512
 _LINE_SIZE = 35
 
-# The points one call of the cursor gives into the list functions' buffer.
-_BATCH = 65536
+# The points one call of the cursor gives into the buffer of points(), and
+# the default size of the chunks.
+_BATCH = 4096
+_CHUNK = 65536
 
 
 class Incomplete(ValueError):
@@ -315,7 +317,7 @@ def points(reference, a, l1, l2, pitch, width, *, array=False):
     return result
 
 
-def chunks(reference, a, l1, l2, pitch, width, size=_BATCH, *, array=False):
+def chunks(reference, a, l1, l2, pitch, width, size=_CHUNK, *, array=False):
     """The points of the run in chunks of at most size points, for runs of
     any length in constant memory.
 
