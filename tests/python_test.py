@@ -69,6 +69,21 @@ class scratch:
         return done.returncode, done.stderr.decode("utf-8"), data
 
 
+class case(unittest.TestCase):
+    def assertSame(self, got, want):
+        """Equal sequences (bytes of temp.txt, lists of points, bytes of
+        arrays), failing with the first difference rather than a diff of
+        100,000 lines."""
+        if got == want:
+            return
+        if isinstance(got, bytes) and isinstance(want, bytes) and b"\n" in want:
+            got, want = got.splitlines(True), want.splitlines(True)
+        for i, (g, w) in enumerate(zip(got, want)):
+            if g != w:
+                self.fail("item %d differs: %r, want %r" % (i, g, w))
+        self.fail("%d items, want %d" % (len(got), len(want)))
+
+
 def lines(pts):
     return b"".join(clothoid.line(y, x) for y, x in pts)
 
@@ -93,7 +108,7 @@ COMPLETE = [
 ]
 
 
-class complete(unittest.TestCase):
+class complete(case):
     """The points of runs the tool completes, in every form the module gives."""
 
     def test_lines_are_temp_txt(self):
@@ -103,7 +118,7 @@ class complete(unittest.TestCase):
                 status, err, temp = s.run(["ref.txt"] + args)
                 self.assertEqual((status, err), (0, ""))
                 pts = clothoid.points(path, *numbers(args))
-                self.assertEqual(lines(pts), temp)
+                self.assertSame(lines(pts), temp)
                 self.assertEqual(len(pts), temp.count(b"\n"))
                 self.assertEqual(clothoid.count(path, *numbers(args)), len(pts))
                 self.assertTrue(all(type(p) is tuple and len(p) == 2 and type(p[0]) is float for p in pts))
@@ -116,7 +131,7 @@ class complete(unittest.TestCase):
                 pts = clothoid.points(path, *numbers(args))
                 arr = clothoid.points(path, *numbers(args), array=True)
                 self.assertEqual((arr.shape, arr.dtype), ((len(pts), 2), numpy.float64))
-                self.assertEqual(arr.tobytes(), numpy.array(pts, dtype=numpy.float64).tobytes())
+                self.assertSame(arr.tobytes(), numpy.array(pts, dtype=numpy.float64).tobytes())
 
     def test_chunks_of_odd_sizes(self):
         name, ref, args = COMPLETE[-1]
@@ -128,11 +143,11 @@ class complete(unittest.TestCase):
                     parts = list(clothoid.chunks(path, *numbers(args), size))
                     self.assertTrue(all(1 <= len(p) <= size for p in parts))
                     self.assertEqual(len(parts), -(-len(whole) // size))
-                    self.assertEqual([p for part in parts for p in part], whole)
+                    self.assertSame([p for part in parts for p in part], whole)
                     if numpy is not None:
                         arrays = list(clothoid.chunks(path, *numbers(args), size, array=True))
                         self.assertEqual([a.shape[0] for a in arrays], [len(p) for p in parts])
-                        self.assertEqual(numpy.concatenate(arrays).tobytes(),
+                        self.assertSame(numpy.concatenate(arrays).tobytes(),
                                          numpy.array(whole, dtype=numpy.float64).tobytes())
 
     def test_threads(self):
@@ -157,7 +172,7 @@ class complete(unittest.TestCase):
             self.assertEqual(status, 0)
             for form in (named, pathlib.Path(named), os.fsencode(named), WORKED, [list(WORKED[0]), WORKED[1]]):
                 with self.subTest(form=form):
-                    self.assertEqual(lines(clothoid.points(form, *args)), temp)
+                    self.assertSame(lines(clothoid.points(form, *args)), temp)
             self.assertEqual(clothoid.reference(pathlib.Path(named)), WORKED)
 
     def test_values_of_other_types(self):
@@ -165,9 +180,9 @@ class complete(unittest.TestCase):
         with scratch() as s:
             s.put("ref.txt", WORKED_REF)
             _, _, temp = s.run(["ref.txt", "100", "0", "50", "10", "1"])
-            self.assertEqual(lines(clothoid.points(WORKED, 100, 0, 50, 10, True)), temp)
+            self.assertSame(lines(clothoid.points(WORKED, 100, 0, 50, 10, True)), temp)
             if numpy is not None:
-                self.assertEqual(lines(clothoid.points(WORKED, numpy.float32(100), numpy.int64(0), 50, 10, 1)), temp)
+                self.assertSame(lines(clothoid.points(WORKED, numpy.float32(100), numpy.int64(0), 50, 10, 1)), temp)
         with self.assertRaises(TypeError):
             clothoid.points(WORKED, "100", 0, 50, 10, 1)
         with self.assertRaises(TypeError):
@@ -198,7 +213,7 @@ REFUSED_SILENTLY = [
 ]
 
 
-class refused(unittest.TestCase):
+class refused(case):
     """Refused runs: ValueError with the tool's reason, OSError for a file."""
 
     def test_value_error_is_the_tool_message(self):
@@ -260,7 +275,7 @@ class refused(unittest.TestCase):
             clothoid.points("ref\0.txt", 100, 0, 50, 10, 1)
 
 
-class incomplete(unittest.TestCase):
+class incomplete(case):
     """A run that stops at a point beyond the range of a double."""
 
     def test_points_before_the_lost_one(self):
@@ -278,7 +293,7 @@ class incomplete(unittest.TestCase):
                     self.assertIsInstance(e, ValueError)
                     self.assertTrue(err.startswith("clothoid: " + str(e) + ";"), (err, str(e)))
                     self.assertRegex(str(e), r"^the point at station \S+ cannot be computed within the range of a double$")
-                    self.assertEqual(lines(e.points), temp)
+                    self.assertSame(lines(e.points), temp)
                     self.assertEqual(e.count, temp.count(b"\n"))
             self.assertEqual(clothoid.count(path, *numbers(LOST_ARGS)), temp.count(b"\n"))
             for size in (1, 3, 1000):
@@ -287,11 +302,11 @@ class incomplete(unittest.TestCase):
                     with self.assertRaises(clothoid.Incomplete) as caught:
                         for part in clothoid.chunks(path, *numbers(LOST_ARGS), size):
                             given.extend(part)
-                    self.assertEqual(lines(given), temp)
+                    self.assertSame(lines(given), temp)
                     self.assertEqual((caught.exception.count, caught.exception.points), (len(given), None))
 
 
-class line(unittest.TestCase):
+class line(case):
     def test_forms(self):
         for y, x, want in [(2016.6541369308036, 11994.975020833306, b"pt 2.016654e+003 1.199498e+004\r\n"),
                            (-88.81167, -0.0, b"pt -8.881167e+001 0.000000e+000\r\n"),
@@ -303,7 +318,7 @@ class line(unittest.TestCase):
                 clothoid.line(y, x)
 
 
-class library(unittest.TestCase):
+class library(case):
     def test_version_is_the_tool_version(self):
         out = subprocess.run([TOOL, "--version"], capture_output=True, text=True).stdout
         self.assertEqual(out.splitlines()[0], "clothoid " + clothoid.__version__)
@@ -362,7 +377,7 @@ class library(unittest.TestCase):
 
 
 @unittest.skipIf(DOCS_DIR is None, "no docs folder given")
-class docs(unittest.TestCase):
+class docs(case):
     def test_python_example_runs(self):
         """The Python blocks of python.md, in order, in a folder with the
         worked example's ref.txt."""
