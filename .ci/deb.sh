@@ -196,5 +196,76 @@ fi
 "$scratch/root/usr/bin/clothoid-dxf" -o "$scratch/run/w.dxf" "$scratch/run/ref.txt" "$scratch/run/temp.txt" &&
   grep -qx $'4073.207\r' "$scratch/run/w.dxf" || fail "the packaged clothoid-dxf does not write the worked example"
 
+# --- The C interface's packages ----------------------------------------------
+# libclothoid1 (the shared library, named after its SONAME) and
+# libclothoid-dev (header, link, CMake package, pkg-config file), made by
+# the same builds: the same bytes from both folders, lintian clean but for
+# the tags kept here, each with its reason:
+#   maintscript-calls-ldconfig [postinst] and [postrm]: CPack (3.25) writes
+#   a postinst and a postrm that call ldconfig for a library in /usr/lib,
+#   with no setting to leave them out; the package's triggers file
+#   activates ldconfig as lintian asks.
+#   hardening-no-fortify-functions and spelling-error-in-binary proces
+#   process: as for the programs above (checked below by the library's
+#   compile commands).
+# Unpacked, a C program builds against them through pkg-config and through
+# find_package and writes the worked example's temp.txt.
+capi_kept=(
+  'libclothoid1: maintscript-calls-ldconfig [postinst]'
+  'libclothoid1: maintscript-calls-ldconfig [postrm]'
+  'libclothoid1: hardening-no-fortify-functions [usr/lib/'
+  'libclothoid1: spelling-error-in-binary proces process'
+)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+for p in libclothoid1 libclothoid-dev; do
+  one=$(ls "$first/${p}"_*.deb 2>/dev/null) || { fail "no package $p"; continue; }
+  two=$(ls "$second/${p}"_*.deb 2>/dev/null) || two=
+  if [ -n "$two" ] && cmp -s "$one" "$two"; then
+    echo "same     two builds in two folders: $(basename "$one"), $(wc -c <"$one") bytes"
+  else
+    fail "two builds in two folders differ for $p"
+  fi
+  if lintian --fail-on none --display-info --pedantic "$one" >"$scratch/lintian-$p.txt" 2>/dev/null; then
+    tags=$(grep -E '^[EWI]: ' "$scratch/lintian-$p.txt" || true)
+    for k in "${capi_kept[@]}"; do
+      tags=$(grep -vF "$k" <<<"$tags" || true)
+    done
+    if [ -n "$tags" ]; then fail "lintian, $p:"$'\n'"$tags"; else echo "same     lintian: $p clean but for the kept tags"; fi
+  else
+    fail "lintian did not run on $p"
+  fi
+  dpkg-deb -x "$one" "$scratch/capi-root"
+done
+lib=$scratch/capi-root/usr/lib/$multiarch
+for f in "$lib/libclothoid.so.1" "$lib/libclothoid.so" "$lib/pkgconfig/clothoid.pc" "$lib/cmake/clothoid/clothoidConfig.cmake" \
+  "$scratch/capi-root/usr/include/clothoid_c.h" "$scratch/capi-root/usr/share/doc/libclothoid1/copyright" \
+  "$scratch/capi-root/usr/share/doc/libclothoid-dev/copyright"; do
+  [ -e "$f" ] || fail "${f#"$scratch/capi-root"} is not in the C interface's packages"
+done
+[ "$(dpkg-deb -f "$(ls "$first"/libclothoid-dev_*.deb)" Depends)" = "libclothoid1 (= $version)" ] ||
+  fail "libclothoid-dev does not depend on libclothoid1 (= $version)"
+objdump -p "$lib/libclothoid.so.1" | grep -q 'SONAME *libclothoid.so.1$' || fail "the library's SONAME is not libclothoid.so.1"
+commands=$(ninja -C "$first" -t commands clothoid_c | grep -e ' -c ' || true)
+[ -n "$commands" ] && ! grep -qv -e '-D_FORTIFY_SOURCE=2' <<<"$commands" || fail "a source of the library is built without -D_FORTIFY_SOURCE=2"
+mkdir -p "$scratch/capi-run" "$scratch/capi-cmake"
+cp "$doc/examples/ref.txt" "$scratch/capi-run/"
+read -r -a pcflags <<<"$(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs clothoid)"
+if cc -std=c99 -Wall -Werror "$root/tests/consumer/points.c" "${pcflags[@]}" -Wl,-rpath,"$lib" -o "$scratch/capi-run/points" &&
+  (cd "$scratch/capi-run" && ./points ref.txt 100 0 50 10 1 got.txt >/dev/null) && cmp -s "$scratch/capi-run/got.txt" "$scratch/want.txt"; then
+  echo "same     the worked example by a C program built through the package's clothoid.pc"
+else
+  fail "a C program built through the package's clothoid.pc does not write the worked example's temp.txt"
+fi
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(p C)\nfind_package(clothoid REQUIRED CONFIG)\nadd_executable(points %s)\ntarget_link_libraries(points PRIVATE clothoid::c)\n' \
+  "$root/tests/consumer/points.c" >"$scratch/capi-cmake/CMakeLists.txt"
+if cmake -S "$scratch/capi-cmake" -B "$scratch/capi-cmake/b" -DCMAKE_PREFIX_PATH="$scratch/capi-root/usr" >/dev/null &&
+  cmake --build "$scratch/capi-cmake/b" >/dev/null && (cd "$scratch/capi-run" && "$scratch/capi-cmake/b/points" ref.txt 100 0 50 10 1 got2.txt >/dev/null) &&
+  cmp -s "$scratch/capi-run/got2.txt" "$scratch/want.txt"; then
+  echo "same     the worked example by a C program built through the package's find_package(clothoid)"
+else
+  fail "a C program built through the package's find_package(clothoid) does not write the worked example's temp.txt"
+fi
+# --- end of the C interface's packages -----------------------------------------
+
 [ "$failed" -eq 0 ] && echo "deb: passed"
 [ "$failed" -eq 0 ]

@@ -319,6 +319,51 @@ else
   printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
 fi
 
+# --- the C interface from the ZIP ---------------------------------------------
+# The ZIP's clothoid.dll, its header and import libraries: a C program
+# (tests/consumer/points.c) built with mingw-w64 against the header and
+# each import library (libclothoid.dll.a, and clothoid.lib, the one made for
+# Visual Studio), run under wine beside the DLL, writes with the line
+# function the bytes that clothoid.exe writes, case by case.
+n=$((n + 1))
+what=()
+for f in clothoid.dll include/clothoid_c.h lib/libclothoid.dll.a lib/clothoid.lib lib/clothoid.def; do
+  [ -f "$top/$f" ] || what+=("no $f")
+done
+capi_cases=("ref.txt|100 0 50 10 1" "ref.txt|-100 20 50 10 -2.5" "crlf.txt|60 10 40 15 -3.5" "west.txt|-80 0 40 20 1"
+  "ref.txt|1 1e10 1.4e150 1e149 1" "ref.txt|10 0 63.245 0.01 1" "ref.txt|100 0 1 0.1 0")
+capi_dir=$scratch/capi
+mkdir -p "$capi_dir"
+for lib in libclothoid.dll.a clothoid.lib; do
+  exe_c=$capi_dir/points-${lib%%.*}.exe
+  if ! x86_64-w64-mingw32-gcc -std=c99 -Wall -Werror -I"$top/include" "$root/tests/consumer/points.c" "$top/lib/$lib" \
+    -o "$exe_c" 2>"$capi_dir/cc.log"; then
+    what+=("points.c does not build against $lib: $(head -n 3 "$capi_dir/cc.log")")
+    continue
+  fi
+  cp "$top/clothoid.dll" "$capi_dir/"
+  for c in "${capi_cases[@]}"; do
+    IFS='|' read -r ref args <<<"$c"
+    rm -rf "$capi_dir/tool" "$capi_dir/lib" && mkdir -p "$capi_dir/tool" "$capi_dir/lib"
+    cp "$scratch/$ref" "$capi_dir/tool/" && cp "$scratch/$ref" "$capi_dir/lib/"
+    # shellcheck disable=SC2086
+    (cd "$capi_dir/tool" && timeout 120 "$wine" "$top/clothoid.exe" "$ref" $args >/dev/null 2>&1) ||
+      what+=("clothoid.exe fails on $args")
+    # shellcheck disable=SC2086
+    (cd "$capi_dir/lib" && timeout 120 "$wine" "$exe_c" "$ref" $args temp.txt >/dev/null 2>&1) ||
+      what+=("points.exe ($lib) fails on $args")
+    cmp -s "$capi_dir/tool/temp.txt" "$capi_dir/lib/temp.txt" ||
+      what+=("points.exe ($lib) does not write clothoid.exe's temp.txt for $args")
+  done
+done
+if [ ${#what[@]} -eq 0 ]; then
+  printf 'same     %-34s %s cases, through libclothoid.dll.a and clothoid.lib\n' "C interface, clothoid.dll" "${#capi_cases[@]}"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "C interface, clothoid.dll" "$(IFS=,; echo "${what[*]}")"
+fi
+# --- end of the C interface from the ZIP ----------------------------------------
+
 # Reproducible: the ZIP of a second build, in a folder of another name and
 # depth and without the tests, is the same bytes.
 n=$((n + 1))

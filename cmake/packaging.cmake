@@ -171,6 +171,101 @@ install(DIRECTORY docs/ DESTINATION ${package_doc}/docs COMPONENT package EXCLUD
         FILES_MATCHING PATTERN "*.svg")
 install(FILES examples/ref.txt DESTINATION ${package_doc}/examples COMPONENT package EXCLUDE_FROM_ALL)
 
+# ---- The C interface in the packages -----------------------------------------
+# Windows: the ZIP holds clothoid.dll beside the programs, its header in
+# include/, and in lib/ its import libraries, libclothoid.dll.a for
+# mingw-w64 and clothoid.lib for Visual Studio (made from clothoid.def by
+# dlltool), and clothoid.def itself.
+# Linux: three Debian packages from one build, each named as Debian names
+# its kind: clothoid (the programs, component "package"), libclothoid1
+# (the shared library named after its SONAME, component capi_lib, with its
+# shlibs and symbols files) and libclothoid-dev (the header, the link to
+# the library, the CMake package and clothoid.pc, component capi_dev).
+if(WIN32)
+  install(TARGETS clothoid_c
+    RUNTIME DESTINATION ${package_bin} COMPONENT package EXCLUDE_FROM_ALL
+    ARCHIVE DESTINATION lib COMPONENT package EXCLUDE_FROM_ALL
+    PUBLIC_HEADER DESTINATION include COMPONENT package EXCLUDE_FROM_ALL)
+  install(FILES capi/clothoid.def DESTINATION lib COMPONENT package EXCLUDE_FROM_ALL)
+  find_program(CLOTHOID_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool)
+  if(MINGW AND CLOTHOID_DLLTOOL)
+    set(msvc_lib ${CMAKE_CURRENT_BINARY_DIR}/clothoid.lib)
+    # The same bytes from every build: the archive's symbols are named
+    # after the output's path, given relative; --temp-prefix names its
+    # scratch files, which become its members' names.
+    add_custom_command(OUTPUT ${msvc_lib}
+      COMMAND ${CLOTHOID_DLLTOOL} --input-def ${PROJECT_SOURCE_DIR}/capi/clothoid.def --dllname clothoid.dll
+              --output-lib clothoid.lib --machine i386:x86-64 --temp-prefix clothoid_lib --deterministic-libraries
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DEPENDS ${PROJECT_SOURCE_DIR}/capi/clothoid.def
+      COMMENT "Making clothoid.lib, the import library for Visual Studio"
+      VERBATIM)
+    add_custom_target(capi_msvc_lib ALL DEPENDS ${msvc_lib})
+    install(FILES ${msvc_lib} DESTINATION lib COMPONENT package EXCLUDE_FROM_ALL)
+  endif()
+else()
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  # Every component of the build, of which the packages take these.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};clothoid;ALL;/")
+  set(CPACK_COMPONENTS_ALL package capi_lib capi_dev)
+  # The programs' package keeps its name.
+  set(CPACK_DEBIAN_PACKAGE_PACKAGE_NAME clothoid)
+  set(CPACK_DEBIAN_PACKAGE_PACKAGE_SECTION science)
+
+  set(capi_lib_package libclothoid${CLOTHOID_C_SOVERSION})
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_NAME ${capi_lib_package})
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_SOURCE clothoid)
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_SHLIBDEPS ON)
+  # (The synopsis of each package is CPACK_PACKAGE_DESCRIPTION_SUMMARY,
+  # which CPack puts before every description.)
+  set(CPACK_COMPONENT_CAPI_LIB_DESCRIPTION
+      "The shared library of clothoid's C interface: the points of a line parallel\nto a clothoid as the tool clothoid writes them into temp.txt, the same\nchecks and the same numbers, computed in-process by the CAD and GIS\nprograms and plug-ins that load it.")
+  set(CPACK_DEBIAN_CAPI_LIB_DESCRIPTION "${CPACK_COMPONENT_CAPI_LIB_DESCRIPTION}")
+  # The release that first had the C interface, in the symbols file: to be
+  # kept at its number once released (the symbols added later name their
+  # own).
+  set(CLOTHOID_C_FIRST_VERSION ${PROJECT_VERSION})
+  # The shlibs and symbols files, made here, and ldconfig run by a trigger
+  # (the library's folder is one of the system's; CPack's postinst and
+  # postrm call it too, and no setting of CPack 3.25 turns them off).
+  set(capi_control ${CMAKE_CURRENT_BINARY_DIR}/debian/capi_lib)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/capi/clothoid.map capi_map REGEX "^ +clothoid_[a-z_]+;$")
+  set(capi_symbols "libclothoid.so.${CLOTHOID_C_SOVERSION} ${capi_lib_package} #MINVER#\n* Build-Depends-Package: libclothoid-dev\n CLOTHOID_1@CLOTHOID_1 ${CLOTHOID_C_FIRST_VERSION}\n")
+  foreach(line IN LISTS capi_map)
+    string(REGEX REPLACE "^ +(clothoid_[a-z_]+);$" "\\1" name "${line}")
+    string(APPEND capi_symbols " ${name}@CLOTHOID_1 ${CLOTHOID_C_FIRST_VERSION}\n")
+  endforeach()
+  file(WRITE ${capi_control}/symbols "${capi_symbols}")
+  file(WRITE ${capi_control}/shlibs
+       "libclothoid ${CLOTHOID_C_SOVERSION} ${capi_lib_package} (>= ${PROJECT_VERSION})\n")
+  file(WRITE ${capi_control}/triggers "activate-noawait ldconfig\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/capi/clothoid.map)
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_CONTROL_EXTRA
+      ${capi_control}/shlibs ${capi_control}/symbols ${capi_control}/triggers)
+  set(CPACK_DEBIAN_CAPI_LIB_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+  set(CPACK_DEBIAN_CAPI_DEV_PACKAGE_NAME libclothoid-dev)
+  set(CPACK_DEBIAN_CAPI_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_CAPI_DEV_PACKAGE_SOURCE clothoid)
+  set(CPACK_DEBIAN_CAPI_DEV_PACKAGE_DEPENDS "${capi_lib_package} (= ${PROJECT_VERSION})")
+  set(CPACK_COMPONENT_CAPI_DEV_DESCRIPTION
+      "The development files of clothoid's C library: the header clothoid_c.h\nof its C interface, the link to the shared library, the CMake package\n(find_package(clothoid), target clothoid::c) and the pkg-config file\nclothoid.pc.")
+  set(CPACK_DEBIAN_CAPI_DEV_DESCRIPTION "${CPACK_COMPONENT_CAPI_DEV_DESCRIPTION}")
+
+  # Each package's copyright file and changelog, as Debian asks.
+  foreach(component capi_lib capi_dev)
+    if(component STREQUAL capi_lib)
+      set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${capi_lib_package})
+    else()
+      set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/libclothoid-dev)
+    endif()
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz DESTINATION ${doc}
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
+endif()
+# ---- end of the C interface in the packages ----------------------------------
+
 # ---- The Python module in the packages ---------------------------------------
 # Windows: the ZIP holds the folder clothoid (the module) beside
 # clothoid.dll, its _where.py naming ../clothoid.dll, and the
@@ -201,7 +296,7 @@ elseif(CPACK_DEB_COMPONENT_INSTALL)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libclothoid${CLOTHOID_C_SOVERSION} (>= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-numpy")
   set(CPACK_COMPONENT_PYTHON_DESCRIPTION
-      "Points of a line parallel to a clothoid: the Python module\nThe Python module clothoid: the points of a line parallel to a clothoid as\nthe tool clothoid writes them into temp.txt, as lists of (y, x) pairs or\nNumPy arrays, the same checks and the same numbers, from the library\nlibclothoid1 through ctypes.  For scripts and for the Python of FreeCAD\nand QGIS; a FreeCAD macro is among its examples.")
+      "The Python module clothoid: the points of a line parallel to a clothoid as\nthe tool clothoid writes them into temp.txt, as lists of (y, x) pairs or\nNumPy arrays, the same checks and the same numbers, from the library\nlibclothoid1 through ctypes.  For scripts and for the Python of FreeCAD\nand QGIS; a FreeCAD macro is among its examples.")
   set(CPACK_DEBIAN_PYTHON_DESCRIPTION "${CPACK_COMPONENT_PYTHON_DESCRIPTION}")
 endif()
 # ---- end of the Python module in the packages --------------------------------
