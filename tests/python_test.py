@@ -361,6 +361,11 @@ class library(case):
                 done = self.load(s.dir, {"CLOTHOID_LIBRARY": value})
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn("no absolute path", done.stderr)
+            no_library = os.path.join(s.dir, "not-a-library.so")
+            with open(no_library, "w") as f:
+                f.write("text\n")
+            done = self.load(s.dir, {"CLOTHOID_LIBRARY": no_library})
+            self.assertIn("ImportError: clothoid: the library %s cannot be loaded" % no_library, done.stderr)
             missing = os.path.join(s.dir, "none", name)
             done = self.load(s.dir, {"CLOTHOID_LIBRARY": missing})
             self.assertIn("tried " + missing, done.stderr)

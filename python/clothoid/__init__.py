@@ -101,11 +101,18 @@ def _candidates():
     return places
 
 
+def _open(path):
+    try:
+        return ctypes.CDLL(path)
+    except OSError as e:
+        raise ImportError("clothoid: the library %s cannot be loaded: %s" % (path, e)) from None
+
+
 def _load():
     tried = []
     for path in _candidates():
         if os.path.isfile(path):
-            return ctypes.CDLL(path)
+            return _open(path)
         tried.append(path)
     if not _windows() and not os.environ.get("CLOTHOID_LIBRARY"):
         try:
@@ -114,6 +121,10 @@ def _load():
             tried.append(_library_name() + " (the system's loader)")
     raise ImportError("clothoid: the library is not found; tried " + ", ".join(tried))
 
+
+# The major version this module is written for: a library of the same
+# major version has every function it calls, with the same meaning.
+_MAJOR = 1
 
 _lib = _load()
 
@@ -150,6 +161,9 @@ _count = _declare("clothoid_count", _double, ctypes.POINTER(_Cursor))
 _line = _declare("clothoid_line", _size, _double, _double, ctypes.c_char_p, _size)
 
 __version__ = _version().decode("ascii")
+if int(__version__.split(".")[0]) != _MAJOR:
+    raise ImportError("clothoid: the library %s is of version %s; this module needs a version %d.x"
+                      % (_lib._name, __version__, _MAJOR))
 
 
 def _file_name(path):
