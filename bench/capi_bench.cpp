@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/run.h"
@@ -28,16 +29,26 @@ struct run {
 const run easy = {"100", "100", "0.0001"};
 const run hard = {"10", "63.245", "0.000063245"};
 
-// The scratch folder with the worked example's reference points.
+// The scratch folder with the worked example's reference points, removed
+// with its temp.txt at the end.
+struct scratch {
+    std::filesystem::path dir;
+    scratch() : dir(std::filesystem::temp_directory_path() / "clothoid_capi_bench")
+    {
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "ref.txt", std::ios::binary) << "hp1 1000 2000\nhp2 1000 3000\n";
+    }
+    ~scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 const std::filesystem::path& folder()
 {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / "clothoid_capi_bench";
-        std::filesystem::create_directories(d);
-        std::ofstream(d / "ref.txt", std::ios::binary) << "hp1 1000 2000\nhp2 1000 3000\n";
-        return d;
-    }();
-    return dir;
+    static const scratch s;
+    return s.dir;
 }
 
 void cursor(benchmark::State& state, const run& r)

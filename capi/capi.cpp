@@ -105,6 +105,9 @@ int answer(const refusal& r, char* text, std::size_t size)
     return CLOTHOID_REFUSED;
 }
 
+// What the C++ below may throw: only std::bad_alloc (and its kin), from the
+// texts of a refusal and the reading of a file; each function catches
+// everything, so that nothing crosses into the caller's C.
 int no_memory(char* text, std::size_t size)
 {
     put_text("out of memory", text, size);
@@ -236,7 +239,7 @@ int clothoid_read_reference(const char* path, clothoid_reference* ref, char* tex
     }
     try {
         return reference_answer(points::read_reference(path), ref, text, size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return no_memory(text, size);
     }
 }
@@ -252,7 +255,7 @@ int clothoid_parse_reference(const char* bytes, size_t n, const char* name, clot
         reader.feed(bytes, n);
         reader.finish();
         return reference_answer(points::reference_of(reader, name != nullptr ? name : ""), ref, text, size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return no_memory(text, size);
     }
 }
@@ -261,6 +264,9 @@ int clothoid_start(clothoid_cursor* cursor, const clothoid_reference* ref, doubl
                    double pitch, double width, char* text, size_t size)
 {
     if (cursor == nullptr || ref == nullptr) {
+        if (cursor != nullptr) {
+            refuse(cursor);
+        }
         return misuse("no cursor or no reference points given", text, size);
     }
     try {
@@ -275,7 +281,7 @@ int clothoid_start(clothoid_cursor* cursor, const clothoid_reference* ref, doubl
             return answer(*no, text, size);
         }
         return start_with(cursor, std::get<points::args>(g), std::get<points::reference>(r), text, size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return no_memory(text, size);
     }
 }
@@ -284,6 +290,9 @@ int clothoid_start_file(clothoid_cursor* cursor, const char* path, double a, dou
                         double width, char* text, size_t size)
 {
     if (cursor == nullptr || path == nullptr) {
+        if (cursor != nullptr) {
+            refuse(cursor);
+        }
         return misuse("no cursor or no file name given", text, size);
     }
     try {
@@ -297,7 +306,7 @@ int clothoid_start_file(clothoid_cursor* cursor, const char* path, double a, dou
             return answer(*no, text, size);
         }
         return start_with(cursor, std::get<points::args>(g), std::get<points::reference>(r), text, size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return no_memory(text, size);
     }
 }
@@ -329,7 +338,7 @@ int clothoid_status(const clothoid_cursor* cursor, char* text, size_t size)
     }
     try {
         put_text(points::beyond(s.lost_at), text, size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         put_text("", text, size);
     }
     return CLOTHOID_INCOMPLETE;
