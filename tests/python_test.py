@@ -15,6 +15,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -401,4 +402,6 @@ class docs(case):
 
 
 if __name__ == "__main__":
+    # Ended by ctest's time limit: the scratch folders are still removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("python_test.py: ended by SIGTERM"))
     unittest.main(verbosity=2)
