@@ -282,5 +282,47 @@ else
 fi
 # --- end of the C interface's packages -----------------------------------------
 
+# --- The Python module's package -----------------------------------------------
+# python3-clothoid, made by the same builds: the same bytes from both
+# folders, lintian clean with no tag kept, for every architecture, its
+# dependencies, its files (the module, the copyright file, the changelog,
+# the FreeCAD macro) and no other; unpacked beside libclothoid1, the
+# module writes the worked example's temp.txt with Debian's python3.
+py_one=$(ls "$first"/python3-clothoid_*.deb 2>/dev/null) || py_one=
+if [ -z "$py_one" ]; then
+  fail "no package python3-clothoid"
+else
+  py_two=$(ls "$second"/python3-clothoid_*.deb 2>/dev/null) || py_two=
+  if [ -n "$py_two" ] && cmp -s "$py_one" "$py_two"; then
+    echo "same     two builds in two folders: $(basename "$py_one"), $(wc -c <"$py_one") bytes"
+  else
+    fail "two builds in two folders differ for python3-clothoid"
+  fi
+  if lintian --fail-on none --display-info --pedantic "$py_one" >"$scratch/lintian-python.txt" 2>/dev/null; then
+    tags=$(grep -E '^[EWI]: ' "$scratch/lintian-python.txt" || true)
+    if [ -n "$tags" ]; then fail "lintian, python3-clothoid:"$'\n'"$tags"; else echo "same     lintian: python3-clothoid clean"; fi
+  else
+    fail "lintian did not run on python3-clothoid"
+  fi
+  [ "$(dpkg-deb -f "$py_one" Architecture)" = all ] || fail "python3-clothoid is not for every architecture"
+  [ "$(dpkg-deb -f "$py_one" Depends)" = "python3:any, libclothoid1 (>= $version)" ] ||
+    fail "python3-clothoid depends on $(dpkg-deb -f "$py_one" Depends)"
+  dpkg-deb -x "$py_one" "$scratch/python-root"
+  files=$(cd "$scratch/python-root" && find . -type f | sort | tr '\n' ' ')
+  [ "$files" = "./usr/lib/python3/dist-packages/clothoid/__init__.py ./usr/share/doc/python3-clothoid/changelog.gz ./usr/share/doc/python3-clothoid/copyright ./usr/share/doc/python3-clothoid/examples/clothoid.FCMacro " ] ||
+    fail "python3-clothoid holds $files"
+  if (cd "$scratch/capi-run" && rm -f temp.txt && CLOTHOID_LIBRARY="$lib/libclothoid.so.1" PYTHONDONTWRITEBYTECODE=1 \
+    PYTHONPATH="$scratch/python-root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import clothoid
+with open("temp.txt", "wb") as f:
+    f.write(b"".join(clothoid.line(y, x) for y, x in clothoid.points("ref.txt", 100, 0, 50, 10, 1)))
+') && cmp -s "$scratch/capi-run/temp.txt" "$scratch/want.txt"; then
+    echo "same     the worked example by the packaged Python module"
+  else
+    fail "the packaged Python module does not write the worked example's temp.txt"
+  fi
+fi
+# --- end of the Python module's package ----------------------------------------
+
 [ "$failed" -eq 0 ] && echo "deb: passed"
 [ "$failed" -eq 0 ]

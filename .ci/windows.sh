@@ -299,6 +299,15 @@ for ref in "$top/examples/ref.txt" "$far/réf 道.txt"; do
   (cd "$unpacked/run" && timeout 120 "$wine" "$top/clothoid.exe" "$ref" 100 0 50 10 1 >/dev/null 2>&1) || rc=$?
   [ "$rc" = 0 ] && cmp -s "$unpacked/run/temp.txt" "$want/temp.txt" || what+=("the worked example from ${ref##*/} (status $rc)")
 done
+# The Python module: the folder clothoid, whose _where.py names the ZIP's
+# clothoid.dll, and the FreeCAD macro.  (No Windows Python here to import
+# it under wine.)
+for f in clothoid/__init__.py clothoid/_where.py examples/clothoid.FCMacro; do
+  [ -f "$top/$f" ] || what+=("no $f")
+done
+where=$(sed -n 's/^library = "\(.*\)"$/\1/p' "$top/clothoid/_where.py" 2>/dev/null || true)
+[ -n "$where" ] && [ -f "$top/clothoid/$where" ] || what+=("clothoid/_where.py names ${where:-no file}, which the ZIP lacks")
+cmp -s "$top/clothoid/__init__.py" python/clothoid/__init__.py || what+=("clothoid/__init__.py is not python/clothoid/__init__.py")
 if [ ${#what[@]} -eq 0 ]; then
   printf 'same     %-34s %s, worked example %s bytes\n' "ZIP package" "$(basename "$zip")" "$(wc -c <"$want/temp.txt")"
 else

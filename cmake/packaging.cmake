@@ -299,4 +299,39 @@ else()
 endif()
 # ---- end of the C interface in the packages ----------------------------------
 
+# ---- The Python module in the packages ---------------------------------------
+# Windows: the ZIP holds the folder clothoid (the module) beside
+# clothoid.dll, its _where.py naming ../clothoid.dll, and the
+# FreeCAD macro in examples/.
+# Linux: the Debian package python3-clothoid (component python): the module
+# in /usr/lib/python3/dist-packages/clothoid, for every Python 3 and every
+# architecture (no _where.py: the system's loader finds libclothoid.so.1 of
+# the package libclothoid1 it depends on), and the FreeCAD macro among its
+# examples.
+if(WIN32)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/python/package/_where.py
+    CONTENT "# Where the ZIP holds the library: relative to this folder.\nlibrary = \"../$<TARGET_FILE_NAME:clothoid_c>\"\n")
+  install(FILES python/clothoid/__init__.py ${CMAKE_CURRENT_BINARY_DIR}/python/package/_where.py
+    DESTINATION ${package_bin}/clothoid COMPONENT package EXCLUDE_FROM_ALL)
+  install(FILES examples/clothoid.FCMacro DESTINATION ${package_doc}/examples COMPONENT package EXCLUDE_FROM_ALL)
+elseif(CPACK_DEB_COMPONENT_INSTALL)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(python_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-clothoid)
+  install(FILES python/clothoid/__init__.py DESTINATION lib/python3/dist-packages/clothoid
+          COMPONENT python EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz DESTINATION ${python_doc}
+          COMPONENT python EXCLUDE_FROM_ALL)
+  install(FILES examples/clothoid.FCMacro DESTINATION ${python_doc}/examples COMPONENT python EXCLUDE_FROM_ALL)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-clothoid)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE clothoid)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libclothoid${CLOTHOID_C_SOVERSION} (>= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-numpy")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+      "The Python module clothoid: the points of a line parallel to a clothoid as\nthe tool clothoid writes them into temp.txt, as lists of (y, x) pairs or\nNumPy arrays, the same checks and the same numbers, from the library\nlibclothoid1 through ctypes.  For scripts and for the Python of FreeCAD\nand QGIS; a FreeCAD macro is among its examples.")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "${CPACK_COMPONENT_PYTHON_DESCRIPTION}")
+endif()
+# ---- end of the Python module in the packages --------------------------------
+
 include(CPack)
