@@ -326,7 +326,7 @@ elseif(CPACK_DEB_COMPONENT_INSTALL)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE clothoid)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libclothoid${CLOTHOID_C_SOVERSION} (>= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libclothoid${CLOTHOID_C_SOVERSION} (>= ${CLOTHOID_DEB_VERSION})")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-numpy")
   set(CPACK_COMPONENT_PYTHON_DESCRIPTION
       "The Python module clothoid: the points of a line parallel to a clothoid as\nthe tool clothoid writes them into temp.txt, as lists of (y, x) pairs or\nNumPy arrays, the same checks and the same numbers, from the library\nlibclothoid1 through ctypes.  For scripts and for the Python of FreeCAD\nand QGIS; a FreeCAD macro is among its examples.")

@@ -323,7 +323,7 @@ class library(case):
     def test_version_is_the_tool_version(self):
         out = subprocess.run([TOOL, "--version"], capture_output=True, text=True).stdout
         self.assertEqual(out.splitlines()[0], "clothoid " + clothoid.__version__)
-        self.assertRegex(clothoid.__version__, r"^\d+\.\d+\.\d+$")
+        self.assertRegex(clothoid.__version__, r"^\d+\.\d+\.\d+(-dev)?$")
 
     def test_docstrings_say_units_and_y_first(self):
         for f in (clothoid, clothoid.points, clothoid.chunks):
