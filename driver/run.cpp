@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "driver/reserve.h"
+#include "io/reserve.h"
 #include "driver/station.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
@@ -22,6 +22,7 @@
 #include "io/number.h"
 #include "io/platform.h"
 #include "io/reader.h"
+#include "io/utf.h"
 
 namespace driver {
 
@@ -72,7 +73,7 @@ refusal cannot_open(const char* path, const std::string& why)
 
 void say(std::FILE* err, const std::string& text)
 {
-    std::fputs(io::message_bytes("clothoid: " + text + "\n").c_str(), err);
+    std::fputs(io::message_bytes("clothoid: " + io::shown(text) + "\n").c_str(), err);
 }
 
 // Prints what a refusal says: the line for the CAD host first.
@@ -338,7 +339,7 @@ int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::F
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         return io::print_version("clothoid", out);
     }
-    if (!hold_reserve()) {
+    if (!io::hold_reserve()) {
         std::fputs(no_memory, err);
         return status_rejected;
     }

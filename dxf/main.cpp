@@ -196,6 +196,11 @@ int dxf_main(int argc, char** argv)
     return write(opt, hp1, hp2) ? 0 : 1;
 }
 
+int guarded_main(int argc, char** argv)
+{
+    return tool.run(argc, argv, dxf_main);
+}
+
 }  // namespace
 
-CLOTHOID_MAIN(dxf_main)
+CLOTHOID_MAIN(guarded_main)

@@ -125,8 +125,20 @@ bool sync_file(std::FILE* stream);
 // Renames the file from to the name to, replacing the file of that name in
 // one step if there is one (rename; MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING on Windows, whose rename refuses an existing
-// name).  Returns "" or the system's reason.
+// name).  Returns "" or the system's reason.  When from is the file of
+// remove_on_signal, it is no longer removed on a signal once renamed: the
+// rename and that end in one step, which no signal comes between.
 std::string replace_file(const char* from, const char* to);
+
+// Names path as the new file the program is making, nullptr for none any
+// more.  A signal that ends a program (SIGINT, SIGTERM, SIGHUP; on Windows
+// Ctrl+C, Ctrl+Break and the closing of the console) then first removes
+// that file, and the program ends as the signal ends it, with its usual
+// status (130, 143, 129 in a shell; STATUS_CONTROL_C_EXIT on Windows).  The
+// handler does only what a signal handler may (unlink, signal, raise); a
+// signal that was ignored when the program started (nohup) stays ignored.
+// Without a file named, the signals end the program as they always do.
+void remove_on_signal(const char* path);
 
 #ifdef _WIN32
 // Runs body on the wide command line converted to UTF-8.

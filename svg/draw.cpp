@@ -1,6 +1,8 @@
 #include "svg/draw.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <algorithm>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "geometry/trig.h"
+#include "io/platform.h"
 
 namespace svg {
 
@@ -128,15 +131,71 @@ void polyline(const layout& lay, const std::vector<vertex>& line, std::size_t fr
     } while (end < to);
 }
 
+// Reads the points of a spool (picture.h) from its start, a piece at a
+// time, handing each to put; false when not all could be read.
+template <typename Put>
+bool each_spooled(const point_list& l, Put put)
+{
+    std::FILE* f = l.spool.get();
+    std::rewind(f);
+    constexpr std::size_t piece = 4096;
+    double buf[2 * piece];
+    std::uint64_t left = l.spooled;
+    while (left > 0) {
+        const std::size_t n = left < piece ? static_cast<std::size_t>(left) : piece;
+        if (std::fread(buf, 2 * sizeof(double), n, f) != n) {
+            return false;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            put(dot{buf[2 * k], buf[2 * k + 1]});
+        }
+        left -= n;
+    }
+    return true;
+}
+
+// A list of every point, from its spool: the line through them all, in
+// the pieces of polyline(), then a circle at each.  Holds one piece at a
+// time.
+bool spooled_list(const point_list& l, const layout& lay, const std::string& colour, writer& w)
+{
+    std::vector<vertex> piece;
+    piece.reserve(max_vertices);
+    const bool read = each_spooled(l, [&](dot d) {
+        if (piece.size() == max_vertices) {
+            polyline(lay, piece, 0, piece.size(), colour, false, w);
+            piece.erase(piece.begin(), piece.end() - 1);
+        }
+        piece.push_back({d, false});
+    });
+    if (!read) {
+        return false;
+    }
+    if (!piece.empty()) {
+        polyline(lay, piece, 0, piece.size(), colour, false, w);
+    }
+    return each_spooled(l, [&](dot d) {
+        w.element("circle", {{"cx", num(lay.sx(d.h))}, {"cy", num(lay.sy(d.v))}, {"r", dot_radius}});
+    });
+}
+
 // The point lists: the line through the points, the dots as bands where
 // they lie close together and as circles elsewhere (thin.h).
-void lists(const picture& pic, const layout& lay, writer& w)
+std::string lists(const picture& pic, const layout& lay, writer& w)
 {
     for (std::size_t i = 0; i < pic.lists.size(); ++i) {
         const point_list& l = pic.lists[i];
         const std::string colour = colour_of(i);
         w.open("g", {{"class", "list"}, {"fill", colour}});
         w.element("title", {}, l.label);
+        if (l.spool) {
+            if (!spooled_list(l, lay, colour, w)) {
+                return "cannot read back the points of " + l.label + " from a scratch file: " +
+                       io::error_reason(errno != 0 ? errno : EIO);
+            }
+            w.close("g");
+            continue;
+        }
         polyline(lay, l.line, 0, l.line.size(), colour, false, w);
         // A band runs over each stretch of band segments.  The bands were
         // found in the pixels of the points read so far; in the picture's,
@@ -175,6 +234,7 @@ void lists(const picture& pic, const layout& lay, writer& w)
         }
         w.close("g");
     }
+    return "";
 }
 
 // The ring of the start point hp1 at (x, y), after the attributes of
@@ -277,14 +337,18 @@ void legend(const picture& pic, const layout& lay, writer& w)
 
 }  // namespace
 
-void draw(const picture& pic, const layout& lay, writer& w)
+std::string draw(const picture& pic, const layout& lay, writer& w)
 {
     header(pic, lay, w);
     grid(lay, w);
-    lists(pic, lay, w);
+    const std::string fault = lists(pic, lay, w);
+    if (!fault.empty()) {
+        return fault;
+    }
     start(pic, lay, w);
     legend(pic, lay, w);
     w.close("svg");
+    return "";
 }
 
 }  // namespace svg
