@@ -206,6 +206,22 @@ mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a
 drawing target.dxf ref.txt a100w1.txt a100w1.txt
 # A full device of the test's own, and a link to it.
 full_device_kept clothoid-dxf "$dxf" ref.txt a100w1.txt
+# Ended by a signal while it waits for a list (a FIFO that no program
+# writes yet): no NAME.new left (it once was, and the next run took
+# NAME.new1), the old drawing kept.
+mkfifo slow.txt
+signals_remove_new clothoid-dxf sig.dxf "$dxf" ref.txt a100w1.txt slow.txt
+rm slow.txt
+output_names_refused clothoid-dxf "$dxf" ref.txt a100w1.txt
+# Short of memory anywhere, with and without --points: status 1, the old
+# drawing kept, no NAME.new left (the full sweep: tests/memory_sweep.sh).
+if sanitized "$dxf"; then
+  echo "note: a sanitizer's allocator needs more address space than the limits leave: memory limits not tried"
+else
+  "$tool" ref.txt 100 0 100 0.001 1 && mv temp.txt hundred.txt
+  memory_limits_hold clothoid-dxf lim.dxf 32 1536 "$dxf" ref.txt hundred.txt
+  memory_limits_hold "clothoid-dxf --points" lim.dxf 32 1536 "$dxf" --points ref.txt hundred.txt
+fi
 
 # --help, and --version onto a closed standard output (man_test.sh checks
 # the text of both).

@@ -265,7 +265,32 @@ fi
 xmllint --noout million.svg || fail "the picture of a million points is not read by xmllint"
 [ "$(wc -c <million.svg)" -lt 300000 ] || fail "the picture of a million points has $(wc -c <million.svg) bytes"
 check_picture million.svg
+# --every-point once held every point and ended with status 134 when memory
+# was short: now its points wait in a scratch file.
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f %M -o mem.txt "$svg" --every-point -o every.svg ref.txt w0.txt || fail "--every-point w0.txt failed"
+  few_kb=$(tail -1 mem.txt)
+  /usr/bin/time -f %M -o mem.txt "$svg" --every-point -o every.svg ref.txt million/temp.txt 2>err.txt ||
+    fail "--every-point on a million points: $(cat err.txt)"
+  [ "$(tail -1 mem.txt)" -lt $((few_kb + 8192)) ] || fail "--every-point on a million points takes $(tail -1 mem.txt) KB"
+  echo "--every-point: $few_kb KB for 5 points, $(tail -1 mem.txt) KB for a million"
+  [ "$(grep -c '^<circle cx="[^"]*" cy="[^"]*" r="3.2"/>$' every.svg)" = 1000001 ] ||
+    fail "--every-point on a million points does not draw a million and one dots"
+  rm every.svg
+fi
+# Ended by a signal while it writes: no NAME.new left, the old picture kept.
+signals_remove_new clothoid-svg sig.svg "$svg" --every-point ref.txt million/temp.txt
 rm -rf million
+output_names_refused clothoid-svg "$svg" ref.txt w0.txt
+# Short of memory anywhere, with and without --every-point: status 1, the
+# old picture kept (the full sweep: tests/memory_sweep.sh).
+if sanitized "$svg"; then
+  echo "note: a sanitizer's allocator needs more address space than the limits leave: memory limits not tried"
+else
+  "$tool" ref.txt 100 0 100 0.001 1 && mv temp.txt hundred.txt
+  memory_limits_hold clothoid-svg lim.svg 32 1536 "$svg" ref.txt hundred.txt
+  memory_limits_hold "clothoid-svg --every-point" lim.svg 32 1536 "$svg" --every-point ref.txt hundred.txt
+fi
 
 # What is left out does not show: each list drawn as it is thinned and
 # with --every-point, rendered by librsvg, gives the same pixels to within
