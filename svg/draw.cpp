@@ -68,15 +68,19 @@ void grid(const layout& lay, writer& w)
     w.close("g");
     w.open("g", {{"class", "ticks-upwards"}, {"fill", "#555"}, {"font-size", "11"}});
     for (const tick& t : lay.vticks) {
-        w.element("text", {{"x", num(x0 - 6)}, {"y", num(t.at + 4)}, {"text-anchor", "end"}}, t.label);
+        w.element("text", {{"x", num(x0 - label_gap)}, {"y", num(t.at + 4)}, {"text-anchor", "end"}}, t.label);
     }
     w.close("g");
     w.element("text", {{"x", num((x0 + x1) / 2)}, {"y", num(y1 + 36)}, {"text-anchor", "middle"}},
               "y (first number) \u2192");
+    // Beside the middle of the plot, and inside the picture when the plot
+    // is flatter than the title is long (its letters at most 0.7 em).
+    const char* const upward_title = "x (second number) \u2192";
+    const double half = 0.7 * 13 * 19 / 2;
+    const double mid = std::min(std::max((y0 + y1) / 2, half + 2), lay.height - half - 2);
     w.element("text",
-              {{"transform", "translate(" + num(18) + "," + num((y0 + y1) / 2) + ") rotate(-90)"},
-               {"text-anchor", "middle"}},
-              "x (second number) \u2192");
+              {{"transform", "translate(" + num(18) + "," + num(mid) + ") rotate(-90)"}, {"text-anchor", "middle"}},
+              upward_title);
     if (lay.stretch != 1.0) {
         const bool across = lay.kh > lay.kv;
         char factor[32];
@@ -85,6 +89,15 @@ void grid(const layout& lay, writer& w)
                   {{"class", "stretch"}, {"x", num(x0)}, {"y", num(y1 + 54)}, {"font-size", "11"}, {"fill", "#555"}},
                   std::string("widened: the scale ") + (across ? "across" : "upwards") + " is " + factor +
                       " times the scale " + (across ? "upwards" : "across"));
+    }
+    if (!lay.note.empty()) {
+        w.element("text",
+                  {{"class", "note"},
+                   {"x", num(x0)},
+                   {"y", num(y1 + (lay.stretch != 1.0 ? 70 : 54))},
+                   {"font-size", "11"},
+                   {"fill", "#c0392b"}},
+                  lay.note);
     }
 }
 

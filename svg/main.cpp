@@ -160,6 +160,9 @@ int svg_main(int argc, char** argv)
         tool.complain("the points lie too far apart for a double: no scale fits them");
         return 1;
     }
+    if (!lay->warning.empty()) {
+        tool.complain(lay->warning);
+    }
     return write(pic, *lay, opt.cmd.out_path) ? 0 : 1;
 }
 
