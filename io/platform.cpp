@@ -45,8 +45,9 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-// What one try at a lock gave.
-enum class attempt { locked, held, unsupported };
+// What one try at a lock gave; moved: held, and the name no longer stands
+// for the file tried (removed, renamed or replaced).
+enum class attempt { locked, held, unsupported, moved };
 
 // A wait for a lock, over the opens of one file.
 struct waiting {
@@ -626,13 +627,19 @@ locked_file open_under_lock(const char* path, bool exclusive, const wait_note& n
         if (fd < 0) {
             return {nullptr, open_failure(path, errno)};
         }
-        const attempt a = wait_for([fd, exclusive](long* holder) { return try_lock(fd, exclusive, holder); }, note,
-                                   start, w);
+        // While it is held, the name is looked at on every try: a file
+        // removed or replaced under its holder is not waited for.
+        const attempt a = wait_for(
+            [fd, exclusive, path](long* holder) {
+                const attempt got = try_lock(fd, exclusive, holder);
+                return got == attempt::held && !still_named(fd, path) ? attempt::moved : got;
+            },
+            note, start, w);
         if (a == attempt::held) {
             close_fd(fd);
             return {nullptr, held_for_long(w.holder)};
         }
-        if (!still_named(fd, path)) {
+        if (a == attempt::moved || !still_named(fd, path)) {
             // Removed, renamed or replaced while this run waited: the lock
             // goes with the close, and the name is opened again.
             close_fd(fd);

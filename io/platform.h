@@ -44,8 +44,10 @@ struct locked_file {
 // until it is closed (fcntl on POSIX systems, LockFileEx on Windows).  Once
 // locked, the file must still be the one of that name (the same device and
 // inode, or volume and file index): a file removed, renamed or replaced
-// meanwhile is let go and the name opened again, so the lines go to the
-// file named path and to no other.  Only then is it emptied, so two runs
+// meanwhile is let go and the name opened again (made again when it is
+// gone), so the lines go to the file named path and to no other.  The name
+// is looked at while the lock is held too: a file removed or replaced under
+// a holder that keeps it locked is not waited for.  Only then is it emptied, so two runs
 // that write it at the same time take turns and it ends as the complete
 // list of one of them.  A FIFO with no reader is not waited for: it cannot
 // be opened.  A device or a FIFO is written as it is.  Where the system
