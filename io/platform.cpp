@@ -114,8 +114,12 @@ BOOL WINAPI end_on_event(DWORD event)
 
 std::FILE* create_new(const char* path)
 {
+    // Made and named to the handler in one step, which no console event
+    // comes between.
+    const std::lock_guard<std::mutex> hold(doomed_lock);
+    const std::filesystem::path name = file_path(path);
     // FILE_SHARE_DELETE: the handler of a console event can remove it open.
-    const HANDLE h = CreateFileW(file_path(path).c_str(), GENERIC_WRITE,
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -126,12 +130,19 @@ std::FILE* create_new(const char* path)
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
+        DeleteFileW(name.c_str());
         return nullptr;
     }
     std::FILE* fp = _fdopen(fd, "wb");
     if (fp == nullptr) {
         _close(fd);
+        DeleteFileW(name.c_str());
+        return nullptr;
     }
+    static const bool installed = SetConsoleCtrlHandler(end_on_event, TRUE) != 0;
+    (void)installed;
+    doomed = name.native();
+    armed = true;
     return fp;
 }
 
@@ -164,21 +175,6 @@ void remove_on_signal(const char* path)
 
 #else
 
-std::FILE* create_new(const char* path)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* fp = ::fdopen(fd, "wb");
-    if (fp == nullptr) {
-        ::close(fd);
-    }
-    return fp;
-}
 
 bool sync_file(std::FILE* stream)
 {
@@ -254,6 +250,36 @@ std::string replace_file(const char* from, const char* to)
         armed = 0;
     }
     return "";
+}
+
+std::FILE* create_new(const char* path)
+{
+    // Made and named to the handler in one step, which no signal comes
+    // between.
+    const signals_held held;
+    int fd = -1;
+    do {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* fp = ::fdopen(fd, "wb");
+    if (fp == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = err;
+        return nullptr;
+    }
+    try {
+        remove_on_signal(path);
+    } catch (...) {
+        std::fclose(fp);
+        ::unlink(path);
+        throw;
+    }
+    return fp;
 }
 
 void remove_on_signal(const char* path)

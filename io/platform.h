@@ -115,8 +115,11 @@ std::string number_text(const char* arg);
 // the old one's place only once it is complete (svg/output.h).
 
 // Makes the file named path for writing in binary mode; it must not exist
-// yet (O_EXCL, _O_EXCL), so that no other file is ever taken over.  Returns
-// nullptr, with errno set, when it exists or cannot be made.
+// yet (O_EXCL, CREATE_NEW), so that no other file is ever taken over.  It is
+// the file of remove_on_signal from the moment it exists (made and named
+// in one step, which no signal comes between), until replace_file renames
+// it or remove_on_signal(nullptr).  Returns nullptr, with errno set (EEXIST
+// when it exists), when it cannot be made.
 std::FILE* create_new(const char* path);
 
 // Writes what stream holds through to the disk (fsync, _commit), so that a

@@ -87,8 +87,7 @@ bool output_file::open()
         errno = 0;
         out_ = io::create_new(name.c_str());
         if (out_ != nullptr) {
-            fresh_ = name;
-            io::remove_on_signal(fresh_.c_str());
+            fresh_ = name;  // removed by a signal that ends the program, too
         } else if (errno != EEXIST) {
             return fail(errno);
         }
