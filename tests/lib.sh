@@ -143,7 +143,8 @@ memory_limits_hold() {
     esac
     ls "$out".new* >/dev/null 2>&1 && { fail "$name at $limit KiB: $(ls "$out".new*) left"; rm -f "$out".new*; }
   done
-  echo "$name under limits of $hi to $((hi + span)) KiB: statuses$(echo "$ends" | tr ' ' '\n' | sort | uniq -c | tr -s ' \n' ' ')"
+  echo "$name under limits of $hi to $((hi + span)) KiB:$(echo "$ends" | tr ' ' '\n' | grep . | sort | uniq -c |
+    awk '{ printf "%s %d runs ended %d", (NR > 1 ? "," : ""), $1, $2 }')"
   rm -f old-out.txt "$out"
 }
 
