@@ -284,7 +284,10 @@ if [ -x /usr/bin/time ]; then
   few_kb=$(tail -1 mem.txt)
   /usr/bin/time -f %M -o mem.txt "$svg" --every-point -o every.svg ref.txt million/temp.txt 2>err.txt ||
     fail "--every-point on a million points: $(cat err.txt)"
-  [ "$(tail -1 mem.txt)" -lt $((few_kb + 8192)) ] || fail "--every-point on a million points takes $(tail -1 mem.txt) KB"
+  # (A sanitizer's allocator keeps what is freed in quarantine, some 70 MB
+  # of the million points' small texts: its memory is not measured.)
+  sanitized "$svg" || [ "$(tail -1 mem.txt)" -lt $((few_kb + 8192)) ] ||
+    fail "--every-point on a million points takes $(tail -1 mem.txt) KB"
   echo "--every-point: $few_kb KB for 5 points, $(tail -1 mem.txt) KB for a million"
   [ "$(grep -c '^<circle cx="[^"]*" cy="[^"]*" r="3.2"/>$' every.svg)" = 1000001 ] ||
     fail "--every-point on a million points does not draw a million and one dots"
