@@ -9,7 +9,6 @@
 #include <utility>
 #include <variant>
 
-#include "driver/reserve.h"
 #include "driver/stations.h"
 #include "driver/usage.h"
 #include "driver/writer.h"
@@ -17,6 +16,8 @@
 #include "io/number.h"
 #include "io/platform.h"
 #include "io/reader.h"
+#include "io/reserve.h"
+#include "io/utf.h"
 #include "points/checks.h"
 #include "points/place.h"
 
@@ -38,7 +39,7 @@ struct args {
 
 void say(std::FILE* err, const std::string& text)
 {
-    std::fputs(io::message_bytes("clothoid: " + text + "\n").c_str(), err);
+    std::fputs(io::message_bytes("clothoid: " + io::shown(text) + "\n").c_str(), err);
 }
 
 // Prints what a refusal says: the line for the CAD host first.
@@ -191,7 +192,7 @@ int run(int argc, char** argv, const std::string& folder, std::FILE* out, std::F
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         return io::print_version("clothoid", out);
     }
-    if (!hold_reserve()) {
+    if (!io::hold_reserve()) {
         std::fputs(no_memory, err);
         return status_rejected;
     }

@@ -10,7 +10,8 @@
 // takes no more memory than a short one.  The command line, the reading of
 // the files and the output file that is replaced only when complete are
 // clothoid-svg's (svg/command.h, svg/lists.h, svg/output.h); dxf/writer.h
-// writes the DXF text and dxf/names.h its layer names and units.
+// writes the DXF text and dxf/names.h its layer names and units.  A label
+// too long for a layer name is refused before the drawing is begun.
 
 #include <cerrno>
 #include <cstdio>
@@ -153,6 +154,14 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
     std::vector<std::string> names;
     for (const svg::list_arg& l : opt.cmd.lists) {
         names.push_back(dxf::layer_name(l.label));
+        if (names.back().size() > dxf::layer_name_max) {
+            tool.complain("the label " + l.label + " is too long for a layer name: " +
+                          std::to_string(names.back().size()) + " bytes in UTF-8, DXF readers take at most " +
+                          std::to_string(dxf::layer_name_max) + " (as many letters of ASCII, " +
+                          std::to_string(dxf::layer_name_max / 2) + " of Greek or Cyrillic, " +
+                          std::to_string(dxf::layer_name_max / 3) + " of Chinese)");
+            return false;
+        }
     }
     svg::output_file out(opt.cmd.out_path);
     if (!out.open()) {
@@ -196,6 +205,11 @@ int dxf_main(int argc, char** argv)
     return write(opt, hp1, hp2) ? 0 : 1;
 }
 
+int guarded_main(int argc, char** argv)
+{
+    return tool.run(argc, argv, dxf_main);
+}
+
 }  // namespace
 
-CLOTHOID_MAIN(dxf_main)
+CLOTHOID_MAIN(guarded_main)

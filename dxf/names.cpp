@@ -37,21 +37,24 @@ std::string layer_name(std::string_view label)
     if (label.empty()) {
         return "0";
     }
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string name;
-    for (const char16_t c : io::to_utf16(label)) {
-        if (c < 0x20 || c == 0x7F || (c < 0x80 && forbidden.find(static_cast<char>(c)) != std::string_view::npos)) {
-            name += '_';
-        } else if (c < 0x80) {
-            name += static_cast<char>(c);
+    std::u16string name;
+    const std::u16string text = io::to_utf16(label);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        const bool low = c >= 0xDC00 && c < 0xE000;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            name += c;
+            name += text[++i];
+        } else if (high || low) {
+            name += u'\uFFFD';
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c < 0x80 && forbidden.find(static_cast<char>(c)) != std::string_view::npos)) {
+            name += u'_';
         } else {
-            name += "\\U+";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                name += hex[(c >> shift) & 0xF];
-            }
+            name += c;
         }
     }
-    return name;
+    return io::to_utf8(name);
 }
 
 std::optional<int> unit_code(std::string_view name)

@@ -3,19 +3,23 @@
 #ifndef CLOTHOID_DXF_NAMES_H
 #define CLOTHOID_DXF_NAMES_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace dxf {
 
-// The layer name for label, as the DXF text of release 12: the characters
-// that a layer name may not hold (< > / \ " : ; ? * | = ` and the control
-// characters) become _, an empty label the layer 0; every character beyond
-// ASCII is written as \U+XXXX, its UTF-16 code unit in four upper-case hex
-// digits (a character beyond U+FFFF as its two surrogates, as AutoCAD
-// writes it).  Bytes that are not UTF-8 become U+FFFD.
+// The layer name for label, as DXF text of release 2007 and later (UTF-8):
+// the characters that a layer name may not hold (< > / \ " : ; ? * | = `
+// and the control characters, C1 among them) become _, an empty label the layer 0; every
+// other character stays as it is.  Bytes that are not UTF-8 (and a lone
+// surrogate) become U+FFFD.
 std::string layer_name(std::string_view label);
+
+// The most bytes a layer name may take in UTF-8: AutoCAD takes 255
+// characters, GDAL's DXF reader cuts a name after 256 bytes.
+inline constexpr std::size_t layer_name_max = 255;
 
 // The AutoCAD unit code ($INSUNITS) of a unit name: mm 4, cm 5, dm 14,
 // m 6, km 7, in 1, ft 2, us-ft 21, yd 10, mi 3; nothing for another name.

@@ -19,10 +19,15 @@ void writer::header(std::optional<int> units)
     group(0, "SECTION");
     group(2, "HEADER");
     group(9, "$ACADVER");
-    group(1, "AC1009");
-    // The text of the file is ASCII, which every code page holds.
+    group(1, "AC1021");
+    // Release 2007 and later are UTF-8 whatever the code page says; GDAL's
+    // reader goes by the code page alone, and reads 65001 as UTF-8.
     group(9, "$DWGCODEPAGE");
-    group(3, "ANSI_1252");
+    group(3, "ANSI_65001");
+    // Above the handles of the tables; the entities have none, the reader
+    // gives them theirs.
+    group(9, "$HANDSEED");
+    group(5, "FF");
     if (units) {
         group(9, "$INSUNITS");
         group(70, std::to_string(*units));
@@ -36,6 +41,7 @@ void writer::tables(const std::vector<layer>& layers)
     group(2, "TABLES");
     group(0, "TABLE");
     group(2, "LTYPE");
+    group(5, "1");
     group(70, "1");
     group(0, "LTYPE");
     group(2, "CONTINUOUS");
@@ -47,6 +53,7 @@ void writer::tables(const std::vector<layer>& layers)
     group(0, "ENDTAB");
     group(0, "TABLE");
     group(2, "LAYER");
+    group(5, "2");
     group(70, std::to_string(layers.size()));
     for (const layer& l : layers) {
         group(0, "LAYER");

@@ -1,16 +1,14 @@
-// Writing an ASCII DXF drawing of release 12 (AC1009): groups of a code
+// Writing an ASCII DXF drawing of release 2007 (AC1021): groups of a code
 // line and a value line, each line ended by CR LF on every platform, in
 // the sections HEADER, TABLES and ENTITIES.  Everything is written as it
 // comes, so that a polyline of any length takes no memory beyond the
 // stream's buffer.
 //
-// Release 12 because every program that imports DXF reads it, and because
-// its polyline (POLYLINE, one VERTEX per point, SEQEND) needs no count of
-// its points before them, unlike the LWPOLYLINE of later releases; it has
-// no handles and no object dictionaries to keep.  Its text is in a code
-// page; a character beyond ASCII is written as the \U+XXXX escape that
-// AutoCAD writes in such files and every current reader turns back into
-// the character, so the file is plain ASCII (dxf/names.h).
+// Release 2007 because from it on DXF text is UTF-8, which every current
+// reader takes, so a layer name in any script arrives as it is
+// (dxf/names.h); its polyline POLYLINE, one VERTEX per point, SEQEND needs
+// no count of its points before them, unlike the LWPOLYLINE.  The tables
+// have handles; the entities have none, and readers give them theirs.
 #ifndef CLOTHOID_DXF_WRITER_H
 #define CLOTHOID_DXF_WRITER_H
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -43,8 +45,9 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-// What one try at a lock gave.
-enum class attempt { locked, held, unsupported };
+// What one try at a lock gave; moved: held, and the name no longer stands
+// for the file tried (removed, renamed or replaced).
+enum class attempt { locked, held, unsupported, moved };
 
 // A wait for a lock, over the opens of one file.
 struct waiting {
@@ -87,16 +90,59 @@ attempt wait_for(const std::function<attempt(long*)>& try_lock, const wait_note&
 
 #ifdef _WIN32
 
+namespace {
+
+// The new file to remove when a console event ends the program, and
+// whether there is one; the handler runs on a thread of its own.
+std::mutex doomed_lock;
+std::wstring doomed;
+bool armed = false;
+
+BOOL WINAPI end_on_event(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        // Held until the process ends: no rename of the file comes after.
+        doomed_lock.lock();
+        if (armed) {
+            DeleteFileW(doomed.c_str());  // opened with FILE_SHARE_DELETE
+        }
+    }
+    return FALSE;  // the system's handler ends the process
+}
+
+}  // namespace
+
 std::FILE* create_new(const char* path)
 {
-    const int fd = _wopen(file_path(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Made and named to the handler in one step, which no console event
+    // comes between.
+    const std::lock_guard<std::mutex> hold(doomed_lock);
+    const std::filesystem::path name = file_path(path);
+    // FILE_SHARE_DELETE: the handler of a console event can remove it open.
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST : 0;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileW(name.c_str());
         return nullptr;
     }
     std::FILE* fp = _fdopen(fd, "wb");
     if (fp == nullptr) {
         _close(fd);
+        DeleteFileW(name.c_str());
+        return nullptr;
     }
+    static const bool installed = SetConsoleCtrlHandler(end_on_event, TRUE) != 0;
+    (void)installed;
+    doomed = name.native();
+    armed = true;
     return fp;
 }
 
@@ -107,29 +153,28 @@ bool sync_file(std::FILE* stream)
 
 std::string replace_file(const char* from, const char* to)
 {
-    if (MoveFileExW(file_path(from).c_str(), file_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+    const std::lock_guard<std::mutex> hold(doomed_lock);
+    const std::filesystem::path wfrom = file_path(from);
+    if (MoveFileExW(wfrom.c_str(), file_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+        armed = armed && doomed != wfrom.native();
         return "";
     }
     return error_reason(0);
 }
 
+void remove_on_signal(const char* path)
+{
+    static const bool installed = SetConsoleCtrlHandler(end_on_event, TRUE) != 0;
+    (void)installed;
+    const std::lock_guard<std::mutex> hold(doomed_lock);
+    if (path != nullptr) {
+        doomed = file_path(path).native();
+    }
+    armed = path != nullptr;
+}
+
 #else
 
-std::FILE* create_new(const char* path)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* fp = ::fdopen(fd, "wb");
-    if (fp == nullptr) {
-        ::close(fd);
-    }
-    return fp;
-}
 
 bool sync_file(std::FILE* stream)
 {
@@ -143,9 +188,126 @@ bool sync_file(std::FILE* stream)
     return rc == 0;
 }
 
+namespace {
+
+// The signals that end a program and that remove_on_signal handles.
+constexpr int ending[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The new file to remove when one of them ends the program: its name
+// (pointing into doomed_name), and whether there is one.  Both are changed
+// only while the signals are blocked, so the handler sees them whole.
+std::string doomed_name;
+const char* volatile doomed = nullptr;
+volatile std::sig_atomic_t armed = 0;
+
+// Blocks the ending signals for its lifetime.
+class signals_held {
+public:
+    signals_held()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : ending) {
+            sigaddset(&set, sig);
+        }
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~signals_held() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// Removes the file, then ends the program by the signal as if there were
+// no handler.  Only async-signal-safe calls.
+extern "C" void end_on_signal(int sig)
+{
+    if (armed != 0) {
+        ::unlink(doomed);
+    }
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(sig);
+}
+
+}  // namespace
+
 std::string replace_file(const char* from, const char* to)
 {
-    return std::rename(from, to) == 0 ? "" : error_reason(errno);
+    const signals_held held;
+    if (std::rename(from, to) != 0) {
+        return error_reason(errno);
+    }
+    if (armed != 0 && std::strcmp(doomed, from) == 0) {
+        armed = 0;
+    }
+    return "";
+}
+
+std::FILE* create_new(const char* path)
+{
+    // Made and named to the handler in one step, which no signal comes
+    // between.
+    const signals_held held;
+    int fd = -1;
+    do {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* fp = ::fdopen(fd, "wb");
+    if (fp == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = err;
+        return nullptr;
+    }
+    try {
+        remove_on_signal(path);
+    } catch (...) {
+        std::fclose(fp);
+        ::unlink(path);
+        throw;
+    }
+    return fp;
+}
+
+void remove_on_signal(const char* path)
+{
+    const signals_held held;
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (const int sig : ending) {
+            struct sigaction was = {};
+            if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) {
+                continue;  // ignored from the start (nohup): stays so
+            }
+            struct sigaction on = {};
+            on.sa_handler = end_on_signal;
+            sigemptyset(&on.sa_mask);
+            for (const int other : ending) {
+                sigaddset(&on.sa_mask, other);
+            }
+            ::sigaction(sig, &on, nullptr);
+        }
+    }
+    armed = 0;
+    if (path != nullptr) {
+        doomed_name = path;
+        doomed = doomed_name.c_str();
+        armed = 1;
+    }
 }
 
 #endif
@@ -491,13 +653,19 @@ locked_file open_under_lock(const char* path, bool exclusive, const wait_note& n
         if (fd < 0) {
             return {nullptr, open_failure(path, errno)};
         }
-        const attempt a = wait_for([fd, exclusive](long* holder) { return try_lock(fd, exclusive, holder); }, note,
-                                   start, w);
+        // While it is held, the name is looked at on every try: a file
+        // removed or replaced under its holder is not waited for.
+        const attempt a = wait_for(
+            [fd, exclusive, path](long* holder) {
+                const attempt got = try_lock(fd, exclusive, holder);
+                return got == attempt::held && !still_named(fd, path) ? attempt::moved : got;
+            },
+            note, start, w);
         if (a == attempt::held) {
             close_fd(fd);
             return {nullptr, held_for_long(w.holder)};
         }
-        if (!still_named(fd, path)) {
+        if (a == attempt::moved || !still_named(fd, path)) {
             // Removed, renamed or replaced while this run waited: the lock
             // goes with the close, and the name is opened again.
             close_fd(fd);

@@ -44,8 +44,10 @@ struct locked_file {
 // until it is closed (fcntl on POSIX systems, LockFileEx on Windows).  Once
 // locked, the file must still be the one of that name (the same device and
 // inode, or volume and file index): a file removed, renamed or replaced
-// meanwhile is let go and the name opened again, so the lines go to the
-// file named path and to no other.  Only then is it emptied, so two runs
+// meanwhile is let go and the name opened again (made again when it is
+// gone), so the lines go to the file named path and to no other.  The name
+// is looked at while the lock is held too: a file removed or replaced under
+// a holder that keeps it locked is not waited for.  Only then is it emptied, so two runs
 // that write it at the same time take turns and it ends as the complete
 // list of one of them.  A FIFO with no reader is not waited for: it cannot
 // be opened.  A device or a FIFO is written as it is.  Where the system
@@ -113,8 +115,11 @@ std::string number_text(const char* arg);
 // the old one's place only once it is complete (svg/output.h).
 
 // Makes the file named path for writing in binary mode; it must not exist
-// yet (O_EXCL, _O_EXCL), so that no other file is ever taken over.  Returns
-// nullptr, with errno set, when it exists or cannot be made.
+// yet (O_EXCL, CREATE_NEW), so that no other file is ever taken over.  It is
+// the file of remove_on_signal from the moment it exists (made and named
+// in one step, which no signal comes between), until replace_file renames
+// it or remove_on_signal(nullptr).  Returns nullptr, with errno set (EEXIST
+// when it exists), when it cannot be made.
 std::FILE* create_new(const char* path);
 
 // Writes what stream holds through to the disk (fsync, _commit), so that a
@@ -125,8 +130,20 @@ bool sync_file(std::FILE* stream);
 // Renames the file from to the name to, replacing the file of that name in
 // one step if there is one (rename; MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING on Windows, whose rename refuses an existing
-// name).  Returns "" or the system's reason.
+// name).  Returns "" or the system's reason.  When from is the file of
+// remove_on_signal, it is no longer removed on a signal once renamed: the
+// rename and that end in one step, which no signal comes between.
 std::string replace_file(const char* from, const char* to);
+
+// Names path as the new file the program is making, nullptr for none any
+// more.  A signal that ends a program (SIGINT, SIGTERM, SIGHUP; on Windows
+// Ctrl+C, Ctrl+Break and the closing of the console) then first removes
+// that file, and the program ends as the signal ends it, with its usual
+// status (130, 143, 129 in a shell; STATUS_CONTROL_C_EXIT on Windows).  The
+// handler does only what a signal handler may (unlink, signal, raise); a
+// signal that was ignored when the program started (nohup) stays ignored.
+// Without a file named, the signals end the program as they always do.
+void remove_on_signal(const char* path);
 
 #ifdef _WIN32
 // Runs body on the wide command line converted to UTF-8.

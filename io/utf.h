@@ -19,6 +19,14 @@ namespace io {
 std::string to_utf8(std::u16string_view text);
 std::u16string to_utf16(std::string_view text);
 
+// text as a message shows it on a terminal: every byte that could steer the
+// terminal written as \xNN (two upper-case hex digits), the rest as it is.
+// Those are the control characters (below 0x20, and 0x7F), the C1 controls
+// U+0080 to U+009F (each byte of their UTF-8 form) and every byte that is
+// not part of a UTF-8 sequence.  A name with an escape sequence (ESC [ ...)
+// then shows as text and moves no cursor; a backslash stays as it is.
+std::string shown(std::string_view text);
+
 }  // namespace io
 
 #endif

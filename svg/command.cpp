@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
 #include "io/about.h"
 #include "io/platform.h"
+#include "io/reserve.h"
+#include "io/utf.h"
 
 namespace svg {
 
@@ -74,6 +77,11 @@ std::string parse(int argc, char** argv, std::initializer_list<own_option> own, 
             }
             const std::string value = argv[++i];
             if (a == "-o") {
+                // "" would be standard output, which is had without -o.
+                if (value.empty()) {
+                    return "option -o needs a file name, not an empty one (without -o the output goes to "
+                           "standard output)";
+                }
                 cmd.out_path = value;
             } else if (a == "-l") {
                 label = value;
@@ -97,7 +105,27 @@ std::string parse(int argc, char** argv, std::initializer_list<own_option> own, 
 
 void program::complain(const std::string& text) const
 {
-    std::fputs(io::message_bytes(std::string(name) + ": " + text + "\n").c_str(), stderr);
+    std::fputs(io::message_bytes(std::string(name) + ": " + io::shown(text) + "\n").c_str(), stderr);
+}
+
+int program::run(int argc, char** argv, int (*body)(int, char**)) const
+{
+    // Written without asking for memory, where none may be left.
+    const auto no_memory = [this] {
+        std::fputs(name, stderr);
+        std::fputs(": out of memory (an old output file of -o is as it was)\n", stderr);
+    };
+    if (!io::hold_reserve()) {
+        no_memory();
+        return 1;
+    }
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The run's objects are gone: the new file of -o is removed.
+        no_memory();
+        return 1;
+    }
 }
 
 std::optional<int> program::start(const command_line& cmd, const std::string& fault) const

@@ -63,6 +63,14 @@ struct program {
     // "Try 'NAME --help' for more information.".  Returns the exit status of a run that ends there, or none for
     // a run that goes on.
     std::optional<int> start(const command_line& cmd, const std::string& fault) const;
+
+    // The whole of a run, body(argc, argv), with memory held back first
+    // (io/reserve.h): a refused allocation anywhere in it ends the run with
+    // the message "NAME: out of memory (...)" and status 1, never in an
+    // abort, after its objects are gone (an output_file's new file is
+    // removed, an old output of -o stays).  Messages show the control
+    // characters of names escaped (io::shown).
+    int run(int argc, char** argv, int (*body)(int, char**)) const;
 };
 
 }  // namespace svg

@@ -1,6 +1,8 @@
 #include "svg/draw.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <algorithm>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "geometry/trig.h"
+#include "io/platform.h"
 
 namespace svg {
 
@@ -65,15 +68,19 @@ void grid(const layout& lay, writer& w)
     w.close("g");
     w.open("g", {{"class", "ticks-upwards"}, {"fill", "#555"}, {"font-size", "11"}});
     for (const tick& t : lay.vticks) {
-        w.element("text", {{"x", num(x0 - 6)}, {"y", num(t.at + 4)}, {"text-anchor", "end"}}, t.label);
+        w.element("text", {{"x", num(x0 - label_gap)}, {"y", num(t.at + 4)}, {"text-anchor", "end"}}, t.label);
     }
     w.close("g");
     w.element("text", {{"x", num((x0 + x1) / 2)}, {"y", num(y1 + 36)}, {"text-anchor", "middle"}},
               "y (first number) \u2192");
+    // Beside the middle of the plot, and inside the picture when the plot
+    // is flatter than the title is long (its letters at most 0.7 em).
+    const char* const upward_title = "x (second number) \u2192";
+    const double half = 0.7 * 13 * 19 / 2;
+    const double mid = std::min(std::max((y0 + y1) / 2, half + 2), lay.height - half - 2);
     w.element("text",
-              {{"transform", "translate(" + num(18) + "," + num((y0 + y1) / 2) + ") rotate(-90)"},
-               {"text-anchor", "middle"}},
-              "x (second number) \u2192");
+              {{"transform", "translate(" + num(18) + "," + num(mid) + ") rotate(-90)"}, {"text-anchor", "middle"}},
+              upward_title);
     if (lay.stretch != 1.0) {
         const bool across = lay.kh > lay.kv;
         char factor[32];
@@ -82,6 +89,15 @@ void grid(const layout& lay, writer& w)
                   {{"class", "stretch"}, {"x", num(x0)}, {"y", num(y1 + 54)}, {"font-size", "11"}, {"fill", "#555"}},
                   std::string("widened: the scale ") + (across ? "across" : "upwards") + " is " + factor +
                       " times the scale " + (across ? "upwards" : "across"));
+    }
+    if (!lay.note.empty()) {
+        w.element("text",
+                  {{"class", "note"},
+                   {"x", num(x0)},
+                   {"y", num(y1 + (lay.stretch != 1.0 ? 70 : 54))},
+                   {"font-size", "11"},
+                   {"fill", "#c0392b"}},
+                  lay.note);
     }
 }
 
@@ -128,15 +144,71 @@ void polyline(const layout& lay, const std::vector<vertex>& line, std::size_t fr
     } while (end < to);
 }
 
+// Reads the points of a spool (picture.h) from its start, a piece at a
+// time, handing each to put; false when not all could be read.
+template <typename Put>
+bool each_spooled(const point_list& l, Put put)
+{
+    std::FILE* f = l.spool.get();
+    std::rewind(f);
+    constexpr std::size_t piece = 4096;
+    double buf[2 * piece];
+    std::uint64_t left = l.spooled;
+    while (left > 0) {
+        const std::size_t n = left < piece ? static_cast<std::size_t>(left) : piece;
+        if (std::fread(buf, 2 * sizeof(double), n, f) != n) {
+            return false;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            put(dot{buf[2 * k], buf[2 * k + 1]});
+        }
+        left -= n;
+    }
+    return true;
+}
+
+// A list of every point, from its spool: the line through them all, in
+// the pieces of polyline(), then a circle at each.  Holds one piece at a
+// time.
+bool spooled_list(const point_list& l, const layout& lay, const std::string& colour, writer& w)
+{
+    std::vector<vertex> piece;
+    piece.reserve(max_vertices);
+    const bool read = each_spooled(l, [&](dot d) {
+        if (piece.size() == max_vertices) {
+            polyline(lay, piece, 0, piece.size(), colour, false, w);
+            piece.erase(piece.begin(), piece.end() - 1);
+        }
+        piece.push_back({d, false});
+    });
+    if (!read) {
+        return false;
+    }
+    if (!piece.empty()) {
+        polyline(lay, piece, 0, piece.size(), colour, false, w);
+    }
+    return each_spooled(l, [&](dot d) {
+        w.element("circle", {{"cx", num(lay.sx(d.h))}, {"cy", num(lay.sy(d.v))}, {"r", dot_radius}});
+    });
+}
+
 // The point lists: the line through the points, the dots as bands where
 // they lie close together and as circles elsewhere (thin.h).
-void lists(const picture& pic, const layout& lay, writer& w)
+std::string lists(const picture& pic, const layout& lay, writer& w)
 {
     for (std::size_t i = 0; i < pic.lists.size(); ++i) {
         const point_list& l = pic.lists[i];
         const std::string colour = colour_of(i);
         w.open("g", {{"class", "list"}, {"fill", colour}});
         w.element("title", {}, l.label);
+        if (l.spool) {
+            if (!spooled_list(l, lay, colour, w)) {
+                return "cannot read back the points of " + l.label + " from a scratch file: " +
+                       io::error_reason(errno != 0 ? errno : EIO);
+            }
+            w.close("g");
+            continue;
+        }
         polyline(lay, l.line, 0, l.line.size(), colour, false, w);
         // A band runs over each stretch of band segments.  The bands were
         // found in the pixels of the points read so far; in the picture's,
@@ -175,6 +247,7 @@ void lists(const picture& pic, const layout& lay, writer& w)
         }
         w.close("g");
     }
+    return "";
 }
 
 // The ring of the start point hp1 at (x, y), after the attributes of
@@ -277,14 +350,18 @@ void legend(const picture& pic, const layout& lay, writer& w)
 
 }  // namespace
 
-void draw(const picture& pic, const layout& lay, writer& w)
+std::string draw(const picture& pic, const layout& lay, writer& w)
 {
     header(pic, lay, w);
     grid(lay, w);
-    lists(pic, lay, w);
+    const std::string fault = lists(pic, lay, w);
+    if (!fault.empty()) {
+        return fault;
+    }
     start(pic, lay, w);
     legend(pic, lay, w);
     w.close("svg");
+    return "";
 }
 
 }  // namespace svg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@ constexpr double long_side = 560.0;  // pixels of the longer side of the points
 constexpr double narrowest = 160.0;  // a narrower side gets widened ...
 constexpr double widened = 280.0;    // ... towards this many pixels
 constexpr int max_ticks = 40;
+constexpr double note_row = 16.0;    // pixels of the row of the note below the plot
 
 // The extent of the data along one axis.
 struct extent {
@@ -30,17 +32,36 @@ extent extent_of(double lo, double hi)
     return {lo + spread / 2.0, spread, least};
 }
 
+double widest(const std::vector<tick>& ticks)
+{
+    double w = 0.0;
+    for (const tick& t : ticks) {
+        w = std::max(w, label_width(t.label, label_size));
+    }
+    return w;
+}
+
+// The ticks across, their positions from the plot's left edge: 90 pixels
+// apart or more, as far apart as their labels need (labels of many digits
+// or an exponent would run into each other).
 std::vector<tick> across_ticks(const layout& lay)
 {
     std::vector<tick> out;
-    const round_number s = round_step(90.0 / lay.kh);
-    const double n0 = std::ceil(lay.hmin / s.value);
-    for (int i = 0; i < max_ticks; ++i) {
-        const double at = lay.sx((n0 + i) * s.value);
-        if (at > lay.left + lay.pw + 1e-9) {
+    round_number s = round_step(90.0 / lay.kh);
+    for (int tries = 0; tries < 8; ++tries) {
+        out.clear();
+        const double n0 = std::ceil(lay.hmin / s.value);
+        for (int i = 0; i < max_ticks; ++i) {
+            const double at = ((n0 + i) * s.value - lay.hmin) * lay.kh;
+            if (at > lay.pw + 1e-9) {
+                break;
+            }
+            out.push_back({at, tick_label(static_cast<std::int64_t>(n0) + i, s)});
+        }
+        if (widest(out) + label_gap <= s.value * lay.kh) {
             break;
         }
-        out.push_back({at, tick_label(static_cast<std::int64_t>(n0) + i, s)});
+        s = round_step(s.value * 1.5);  // the next round number
     }
     return out;
 }
@@ -61,6 +82,15 @@ std::vector<tick> upward_ticks(const layout& lay)
 }
 
 }  // namespace
+
+double label_width(const std::string& text, double px)
+{
+    double em = 0.0;
+    for (const char c : text) {
+        em += c >= '0' && c <= '9' ? 0.64 : c == '.' ? 0.37 : c == '-' ? 0.44 : c == 'e' ? 0.62 : c == '+' ? 0.84 : 0.9;
+    }
+    return em * px;
+}
 
 namespace {
 
@@ -198,6 +228,32 @@ void set_tangent(layout& lay, const picture& pic)
     lay.tv = -av / len;
 }
 
+std::string shortest(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
+
+// What the picture and the program say of axes along which the points
+// spread, but by less than can be drawn there: they are drawn at one place.
+void set_notes(layout& lay, const extent& eh, const extent& ev)
+{
+    std::string spreads;
+    std::string least;
+    for (const auto& [e, axis] : {std::pair{eh, "across"}, std::pair{ev, "upwards"}}) {
+        if (e.spread > 0.0 && e.spread < e.least) {
+            spreads += (spreads.empty() ? "" : ", ") + shortest(e.spread) + " " + axis;
+            least += (least.empty() ? "" : ", ") + shortest(e.least) + " " + axis;
+        }
+    }
+    if (!spreads.empty()) {
+        lay.note = "spread too small to draw: " + spreads;
+        lay.warning = "the points spread by " + spreads + ", less than a picture can show (" + least +
+                      "): they are drawn at one place";
+    }
+}
+
 }  // namespace
 
 // An axis's scale is long_side / max(dh, dv) or, widened, at most half
@@ -243,14 +299,26 @@ std::optional<layout> lay_out(const picture& pic)
         return std::nullopt;
     }
 
-    lay.left = margin_left;
     lay.top = pic.title.empty() ? margin_top : margin_top_titled;
-    lay.legend_x = lay.left + lay.pw + legend_gap;
-    lay.width = lay.legend_x + legend_width;
-    lay.height = std::max(lay.top + lay.ph + margin_bottom,
-                          lay.top + legend_room + legend_room_per_list * static_cast<double>(pic.lists.size()));
-    lay.hticks = across_ticks(lay);
     lay.vticks = upward_ticks(lay);
+    lay.hticks = across_ticks(lay);
+    // Room for the widest label left of the plot, right-aligned beside it
+    // and clear of the axis title, and for half the widest across, which
+    // is centred on its tick; the legend clear of the last label across.
+    const double across_half = widest(lay.hticks) / 2.0;
+    lay.left = std::max({margin_left, axis_title_room + widest(lay.vticks) + label_gap, across_half + label_gap});
+    double right = lay.left + lay.pw;
+    for (tick& t : lay.hticks) {
+        t.at += lay.left;
+        right = std::max(right, t.at + across_half);
+    }
+    lay.legend_x = std::max(lay.left + lay.pw + legend_gap, right + label_gap);
+    lay.width = lay.legend_x + legend_width;
+    set_notes(lay, eh, ev);
+    // The note in letters of at most 0.7 em.
+    lay.width = std::max(lay.width, lay.left + 0.7 * label_size * static_cast<double>(lay.note.size()) + label_gap);
+    lay.height = std::max(lay.top + lay.ph + margin_bottom + (lay.note.empty() ? 0.0 : note_row),
+                          lay.top + legend_room + legend_room_per_list * static_cast<double>(pic.lists.size()));
     set_tangent(lay, pic);
     return lay;
 }

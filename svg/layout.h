@@ -47,7 +47,7 @@ inline constexpr double min_spread = 1e-100;
 // legend_room_per_list for each list) is more than its rows, legend_row
 // apart, and the axes below them take (down to the last line of text,
 // 180 + 24 per list below the top), so the legend always fits.
-inline constexpr double margin_left = 78.0;         // left of the plot: the upward ticks' labels
+inline constexpr double margin_left = 78.0;         // left of the plot at least: the upward ticks' labels
 inline constexpr double margin_top = 20.0;          // above the plot without a title
 inline constexpr double margin_top_titled = 48.0;   // above the plot with a title
 inline constexpr double margin_bottom = 62.0;       // below the plot: the ticks' labels across
@@ -56,6 +56,18 @@ inline constexpr double legend_width = 230.0;       // the legend, to the right 
 inline constexpr double legend_room = 300.0;        // the legend's height without lists
 inline constexpr double legend_room_per_list = 38.0;
 inline constexpr double legend_row = 24.0;          // from one row of the legend to the next
+
+// The font size of the ticks' labels, the room left of them for the
+// title of the upward axis (drawn upright at x = 18, 13 pixels high), and
+// the gap between a label and the frame or the next label.
+inline constexpr double label_size = 11.0;
+inline constexpr double axis_title_room = 26.0;
+inline constexpr double label_gap = 6.0;
+
+// The width in pixels that text of the ticks' labels (digits, ., -, e, +)
+// takes at most in font-size px, in any of the picture's fonts (DejaVu
+// Sans, Verdana, Arial): per character the widest of their advances.
+double label_width(const std::string& text, double px);
 
 struct layout {
     double hmin, vmax;     // data at the top left corner of the plot
@@ -67,6 +79,11 @@ struct layout {
     double stretch;        // how many times one axis is widened, or 1
     std::vector<tick> hticks, vticks;
     double th, tv;         // unit vector of the initial tangent, in pixels (tv downwards)
+    // When the points spread along an axis, but by less than a picture can
+    // show there (they are drawn at one place): what the picture says of it
+    // below the plot, and the program on standard error; "" otherwise.
+    std::string note;
+    std::string warning;
 
     double sx(double h) const { return left + (h - hmin) * kh; }
     double sy(double v) const { return top + (vmax - v) * kv; }

@@ -10,6 +10,7 @@
 // the SVG through writer.h into output.h's file, text.h makes any text fit
 // for it.
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -54,6 +55,37 @@ std::string parse(int argc, char** argv, options& opt)
     return fault;
 }
 
+// Every point of the list in path, onto the scratch file of l, as two
+// doubles each: --every-point draws them all, in memory that does not grow
+// with their number.
+bool spool(const std::string& path, svg::point_list& l, svg::picture& pic)
+{
+    errno = 0;
+    l.spool.reset(io::scratch_file(), std::fclose);
+    if (!l.spool) {
+        tool.complain("cannot make a scratch file for the points of " + path + ": " + io::error_reason(errno));
+        return false;
+    }
+    bool written = true;
+    const std::string fault = svg::read_list(path, [&](svg::dot d) {
+        pic.box.add(d);
+        const double both[2] = {d.h, d.v};
+        written = written && std::fwrite(both, sizeof both, 1, l.spool.get()) == 1;
+        ++l.spooled;
+    });
+    if (!fault.empty()) {
+        tool.complain(fault);
+        return false;
+    }
+    errno = 0;
+    if (!written || std::fflush(l.spool.get()) != 0) {
+        tool.complain("cannot write a scratch file for the points of " + path + ": " +
+                      io::error_reason(errno != 0 ? errno : EIO));
+        return false;
+    }
+    return true;
+}
+
 // Reads the files named on the command line into pic.
 bool read_files(const options& opt, svg::picture& pic)
 {
@@ -65,6 +97,13 @@ bool read_files(const options& opt, svg::picture& pic)
     pic.box = svg::bounds(pic.hp1);
     for (const svg::list_arg& arg : opt.cmd.lists) {
         svg::point_list l{arg.label, {}, {}};
+        if (opt.every_point) {
+            if (!spool(arg.path, l, pic)) {
+                return false;
+            }
+            pic.lists.push_back(std::move(l));
+            continue;
+        }
         svg::thinner thin(l, pic);
         const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
             pic.box.add(d);
@@ -89,7 +128,11 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
         return false;
     }
     svg::writer w(out.stream());
-    svg::draw(pic, lay, w);
+    const std::string fault = svg::draw(pic, lay, w);
+    if (!fault.empty()) {
+        tool.complain(fault);
+        return false;  // an output file of -o stays as it was
+    }
     w.finish();
     if (!out.finish(w.fault())) {
         tool.complain(out.fault());
@@ -117,9 +160,17 @@ int svg_main(int argc, char** argv)
         tool.complain("the points lie too far apart for a double: no scale fits them");
         return 1;
     }
+    if (!lay->warning.empty()) {
+        tool.complain(lay->warning);
+    }
     return write(pic, *lay, opt.cmd.out_path) ? 0 : 1;
+}
+
+int guarded_main(int argc, char** argv)
+{
+    return tool.run(argc, argv, svg_main);
 }
 
 }  // namespace
 
-CLOTHOID_MAIN(svg_main)
+CLOTHOID_MAIN(guarded_main)

@@ -87,13 +87,16 @@ bool output_file::open()
         errno = 0;
         out_ = io::create_new(name.c_str());
         if (out_ != nullptr) {
-            fresh_ = name;
+            fresh_ = name;  // removed by a signal that ends the program, too
         } else if (errno != EEXIST) {
             return fail(errno);
         }
     }
     if (out_ == nullptr) {
-        return fail(EEXIST);
+        // Left, most likely, by runs that were killed before they ended.
+        return fail("no new file can be made beside it: " + target_ + ".new and " + target_ + ".new1 to " +
+                    target_ + ".new" + std::to_string(max_fresh - 1) +
+                    " all exist (left by runs that were stopped? remove them)");
     }
     if (fs::is_regular_file(st)) {
         fs::permissions(io::file_path(fresh_.c_str()), st.permissions(), ec);
@@ -157,12 +160,18 @@ bool output_file::fail(const std::string& reason)
     return false;
 }
 
-// Removes the new file this program made, and nothing else.
-void output_file::drop_new()
+// Removes the new file this program made, and nothing else.  Also while a
+// refused allocation unwinds the run: nothing it calls may throw.
+void output_file::drop_new() noexcept
 {
     if (!fresh_.empty()) {
-        std::error_code ec;
-        fs::remove(io::file_path(fresh_.c_str()), ec);
+        io::remove_on_signal(nullptr);
+        try {
+            std::error_code ec;
+            fs::remove(io::file_path(fresh_.c_str()), ec);
+        } catch (...) {
+            std::remove(fresh_.c_str());  // the name as the C library takes it
+        }
         fresh_.clear();
     }
 }

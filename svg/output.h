@@ -46,7 +46,7 @@ private:
     bool write_directly();
     bool fail(int err);
     bool fail(const std::string& reason);
-    void drop_new();
+    void drop_new() noexcept;
 
     // All fixed by open() except out_, closed by finish() or the destructor.
     std::string path_;     // as given; "" for standard output

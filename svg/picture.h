@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,16 @@ struct vertex {
 // A point list as it is drawn (svg/thin.h leaves out what no pixel shows):
 // the line through its points, and the dots of its points, drawn as bands
 // along the line where they lie close together and as circles elsewhere.
+//
+// With every point drawn (--every-point) the points are not held in memory:
+// they wait in the scratch file spool, as their two doubles each, until the
+// picture is drawn, so that memory stays the same for any number of them.
 struct point_list {
     std::string label;
     std::vector<vertex> line;   // the first and the last point among them
     std::vector<dot> circles;   // the points whose dots are drawn one by one
+    std::shared_ptr<std::FILE> spool{};  // every point, when line and circles are empty
+    std::uint64_t spooled = 0;           // the points in spool
 };
 
 struct picture {

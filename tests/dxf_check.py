@@ -3,8 +3,9 @@ reads it.  Run with Debian's /usr/bin/python3 (package python3-ezdxf).
 
   dxf_check.py drawing DXF REFFILE [--points] [--units CODE] [--every N]
                LAYER LIST [LAYER LIST ...]
-      ezdxf's auditor (ezdxf.recover) finds no error and mends nothing; the
-      header names release 12 and $INSUNITS CODE (none without --units);
+      ezdxf reads it with its strict reader (ezdxf.readfile, not recover),
+      and its auditor finds no error and mends nothing; the header names
+      release 2007 and $INSUNITS CODE (none without --units);
       the entities are the points hp1 and hp2 and the line from hp1 to hp2
       on the layer "hp1-hp2", then for each LIST in turn a polyline on
       LAYER whose vertices are the list's points, exactly (the first
@@ -16,11 +17,21 @@ reads it.  Run with Debian's /usr/bin/python3 (package python3-ezdxf).
       pdftoppm) span the drawing's entities as a fit to the page does, and
       every vertex of every polyline lies on a dark pixel or beside one:
       the line is drawn where the points are, not mirrored or shifted.
+  dxf_check.py colours PPM N
+      The picture PPM (LibreCAD's print in colour) holds pixels of the
+      first N colours of the lists' layers (red, blue, green, ...): each
+      polyline was drawn on a layer of its own, found by its name in the
+      layer table.
+  dxf_check.py gdal DXF LAYER [LAYER ...]
+      GDAL's ogrinfo reads DXF, and the layers of its features are
+      hp1-hp2 and the LAYERs, each whole and as given; its only warnings
+      are those of a missing CP65001 in iconv.
 Prints what differs and exits with 1, or prints a summary and exits with 0.
 """
+import subprocess
 import sys
 
-from ezdxf import recover
+import ezdxf
 
 REF_LAYER = "hp1-hp2"
 
@@ -52,7 +63,8 @@ def ref_points(path):
 
 
 def read(path):
-    doc, auditor = recover.readfile(path)
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
     if auditor.has_errors or auditor.has_fixes:
         fail(path + ": ezdxf's auditor: " + "; ".join(e.message for e in auditor.errors + auditor.fixes))
     return doc
@@ -78,8 +90,8 @@ def drawing(args):
             args = args[2:]
     lists = list(zip(args[0::2], args[1::2]))
     doc = read(path)
-    if doc.dxfversion != "AC1009":
-        fail("release %s, not AC1009 (R12)" % doc.dxfversion)
+    if doc.dxfversion != "AC1021":
+        fail("release %s, not AC1021 (R2007)" % doc.dxfversion)
     got_units = doc.header.get("$INSUNITS")
     if got_units != units:
         fail("$INSUNITS is %r, not %r" % (got_units, units))
@@ -178,5 +190,47 @@ def ink(args):
     print("%s: %dx%d dark pixels, the %d vertices on them" % (pgm, ix1 - ix0 + 1, iy1 - iy0 + 1, len(vertices)))
 
 
+# The colours of the lists' layers in LibreCAD's print (AutoCAD's red,
+# blue, green, magenta, cyan, yellow), as RGB.
+LAYER_RGB = [(255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 0, 255), (0, 255, 255), (255, 255, 0)]
+
+
+def colours(args):
+    ppm, n = args[0], int(args[1])
+    with open(ppm, "rb") as f:
+        magic, size, _, pixels = f.read().split(b"\n", 3)
+    if magic != b"P6":
+        fail(ppm + " is no binary PPM")
+    w, h = map(int, size.split())
+    seen = set()
+    for i in range(0, 3 * w * h, 3):
+        rgb = tuple(pixels[i:i + 3])
+        for k, want in enumerate(LAYER_RGB[:n]):
+            if all(abs(a - b) < 64 for a, b in zip(rgb, want)):
+                seen.add(k)
+    missing = [LAYER_RGB[k] for k in range(n) if k not in seen]
+    if missing:
+        fail("%s: no pixel of the layer colours %r: lists of distinct names were drawn on one layer" % (ppm, missing))
+    print("%s: the %d layers' colours are drawn" % (ppm, n))
+
+
+def gdal(args):
+    path, want = args[0], set(["hp1-hp2"] + args[1:])
+    run = subprocess.run(["ogrinfo", "-ro", "-q", "-al", path], capture_output=True)
+    if run.returncode != 0:
+        fail("ogrinfo %s: status %d, %s" % (path, run.returncode, run.stderr.decode("utf-8", "replace")))
+    for line in run.stderr.decode("utf-8", "replace").splitlines():
+        if line.strip() and "CP65001" not in line:
+            fail("ogrinfo %s: %s" % (path, line))
+    got = set()
+    for line in run.stdout.decode("utf-8", "replace").splitlines():
+        line = line.strip()
+        if line.startswith("Layer (String) = "):
+            got.add(line[len("Layer (String) = "):])
+    if got != want:
+        fail("ogrinfo %s: the features lie on %r, not on %r" % (path, sorted(got), sorted(want)))
+    print("%s: GDAL reads the layers %r" % (path, sorted(got)))
+
+
 if __name__ == "__main__":
-    {"drawing": drawing, "ink": ink}[sys.argv[1]](sys.argv[2:])
+    {"drawing": drawing, "ink": ink, "colours": colours, "gdal": gdal}[sys.argv[1]](sys.argv[2:])

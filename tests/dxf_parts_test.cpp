@@ -39,10 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
                     name_case{"forbidden", "<>/\\\":;?*|=`", "____________"},
                     name_case{"control_and_line_ends", std::string("a\r\nb\x01\x7f\0c", 8), "a__b___c"},
                     name_case{"empty_is_layer_0", "", "0"},
-                    name_case{"greek_and_cjk", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE9\x81\x93\xE8\xB7\xAF",
-                              "\\U+03A9\\U+03BC\\U+03AD\\U+03B3\\U+03B1 \\U+9053\\U+8DEF"},
-                    name_case{"beyond_ffff_as_surrogates", "\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},
-                    name_case{"not_utf8", "caf\xE9", "caf\\U+FFFD"}),
+                    name_case{"c1_controls", "a\xC2\x9B" "b", "a_b"},
+                    name_case{"greek_and_cjk_as_they_are", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE9\x81\x93\xE8\xB7\xAF",
+                              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE9\x81\x93\xE8\xB7\xAF"},
+                    name_case{"beyond_ffff", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                    name_case{"lone_surrogate", "a\xED\xA0\x80" "b", "a\xEF\xBF\xBD" "b"},
+                    name_case{"not_utf8", "caf\xE9", "caf\xEF\xBF\xBD"}),
     by_name());
 
 TEST(unit_code, names_the_autocad_codes)
@@ -120,10 +122,10 @@ TEST(writer, writes_the_sections_tables_and_entities)
     std::fclose(f);
     std::string want;
     for (const char* line :
-         {"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009", "  9", "$DWGCODEPAGE", "  3",
-          "ANSI_1252", "  9", "$INSUNITS", " 70", "6", "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0",
-          "TABLE", "  2", "LTYPE", " 70", "1", "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "0", "  3", "Solid line",
-          " 72", "65", " 73", "0", " 40", "0.0", "  0", "ENDTAB", "  0", "TABLE", "  2", "LAYER", " 70", "2", "  0",
+         {"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1021", "  9", "$DWGCODEPAGE", "  3",
+          "ANSI_65001", "  9", "$HANDSEED", "  5", "FF", "  9", "$INSUNITS", " 70", "6", "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0",
+          "TABLE", "  2", "LTYPE", "  5", "1", " 70", "1", "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "0", "  3", "Solid line",
+          " 72", "65", " 73", "0", " 40", "0.0", "  0", "ENDTAB", "  0", "TABLE", "  2", "LAYER", "  5", "2", " 70", "2", "  0",
           "LAYER", "  2", "0", " 70", "0", " 62", "7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "L", " 70", "0",
           " 62", "1", "  6", "CONTINUOUS", "  0", "ENDTAB", "  0", "ENDSEC", "  0", "SECTION", "  2", "ENTITIES",
           "  0", "POINT", "  8", "L", " 10", "1.5", " 20", "-2", " 30", "0", "  0", "POLYLINE", "  8", "L", " 66",

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# clothoid-dxf's drawings as real readers take them: ezdxf's auditor finds
-# no error in any of them and reads the lists' numbers exactly, on the
-# layers named; LibreCAD prints them with the line where the points are;
+# clothoid-dxf's drawings as real readers take them: ezdxf's strict reader
+# and its auditor find no error in any of them and read the lists' numbers
+# exactly, on the layers named; GDAL's ogrinfo reads the layer names whole;
+# LibreCAD prints them with the line where the points are and tells layer
+# names beyond ASCII apart;
 # a million points take no more memory than a few; refusals and failed
 # writes get their messages and statuses and keep an old drawing.
 #
@@ -35,10 +37,19 @@ done
 # beyond ASCII; a point at each vertex; the unit metres.
 "$dxf" -o three.dxf --points --units m ref.txt -l "Ωμέγα 道路" a100w1.txt "a-100w1.txt=A -100" l20.txt || fail "clothoid-dxf failed"
 drawing three.dxf ref.txt --points --units 6 "Ωμέγα 道路" a100w1.txt "A -100" a-100w1.txt l20.txt l20.txt
-# The file is ASCII with CR LF line ends, its names escaped as \U+XXXX.
+# CR LF line ends, the names in UTF-8 as they are (release 2007), which
+# GDAL reads whole too (an escape \U+XXXX of release 12 ezdxf's readfile
+# refused, GDAL showed as it stood).
 [ "$(LC_ALL=C grep -c $'\r$' three.dxf)" = "$(wc -l <three.dxf)" ] || fail "a line of three.dxf does not end in CR LF"
-LC_ALL=C grep -q $'[\x80-\xff]' three.dxf && fail "three.dxf holds bytes beyond ASCII"
-grep -qF '\U+03A9\U+03BC\U+03AD\U+03B3\U+03B1 \U+9053\U+8DEF' three.dxf || fail "the layer Ωμέγα 道路 is not escaped"
+grep -qxF $'Ωμέγα 道路\r' three.dxf || fail "the layer Ωμέγα 道路 is not in three.dxf as it is"
+grep -qF '\U+' three.dxf && fail "three.dxf holds an escape \\U+"
+gdal() {
+  if command -v ogrinfo >/dev/null; then
+    "$python" "$check" gdal "$@" || fail "GDAL does not read the layers of $1 whole"
+  fi
+}
+command -v ogrinfo >/dev/null || echo "note: no ogrinfo (apt-get install gdal-bin): no drawing read by GDAL"
+gdal three.dxf "Ωμέγα 道路" "A -100" l20.txt
 # Without -o the same bytes go to standard output.
 "$dxf" --points --units m ref.txt -l "Ωμέγα 道路" a100w1.txt "a-100w1.txt=A -100" l20.txt >stdout.dxf &&
   cmp -s three.dxf stdout.dxf || fail "standard output differs from -o"
@@ -54,6 +65,19 @@ cp a100w0.txt -- -w.txt
 drawing names.dxf ref.txt 'a_b_c_d_e_f_g_h_i_j_k_l_m' a100w0.txt a_b.txt a=b.txt mine a=b.txt 0 l20.txt \
   Mine a100w1.txt "caf�" l20.txt -w.txt -w.txt
 [ "$(grep -c '^LAYER' names.dxf)" = 8 ] || fail "names.dxf has not 8 layers (0, hp1-hp2, six names, mine and Mine as one)"
+gdal names.dxf 'a_b_c_d_e_f_g_h_i_j_k_l_m' a_b.txt mine 0 Mine "caf�" -w.txt
+
+# The longest layer name DXF readers take whole: 255 bytes in UTF-8 (85
+# Chinese characters); one byte more is refused before anything is written
+# (GDAL cut such a name after 256 bytes, within a character).
+long=$(printf '道%.0s' $(seq 85))
+"$dxf" -o long.dxf ref.txt -l "$long" l20.txt || fail "clothoid-dxf with a layer name of 255 bytes failed"
+drawing long.dxf ref.txt "$long" l20.txt
+gdal long.dxf "$long"
+"$dxf" -o toolong.dxf ref.txt -l "${long}x" l20.txt 2>err.txt
+rc=$?
+[ $rc = 1 ] && [ ! -e toolong.dxf ] && grep -qF "is too long for a layer name: 256 bytes in UTF-8, DXF readers take at most 255" err.txt ||
+  fail "a layer name of 256 bytes: status $rc, $(cat err.txt)"
 
 # The numbers exactly as read, whatever their form: the double nearest the
 # text, in as many digits as read back as it.
@@ -85,6 +109,17 @@ if command -v librecad >/dev/null && command -v pdftoppm >/dev/null; then
     pdftoppm -gray -scale-to 400 "prints/a$a.pdf" "a$a" && "$python" "$check" ink "a$a-1.pgm" "a$a.dxf" ||
       fail "LibreCAD's print of a$a.dxf is not where its points are"
   done
+  # Layer names beyond ASCII as LibreCAD reads them: 遁 and 遍 differ only
+  # in bytes (81 and 8D) that code page 1252 lacks, so a reader that took
+  # UTF-8 as that code page draws both lists on one layer, in one colour
+  # (as it did with release 12); read as UTF-8, each has its layer's colour.
+  "$dxf" -o script.dxf ref.txt -l 遁 a100w1.txt -l 遍 a-100w1.txt || fail "clothoid-dxf script.dxf failed"
+  drawing script.dxf ref.txt 遁 a100w1.txt 遍 a-100w1.txt
+  gdal script.dxf 遁 遍
+  QT_QPA_PLATFORM=offscreen timeout 120 librecad dxf2pdf -a -t prints script.dxf >librecad.log 2>&1 ||
+    fail "LibreCAD does not print script.dxf: $(tail -1 librecad.log)"
+  pdftoppm -scale-to 400 prints/script.pdf script && "$python" "$check" colours script-1.ppm 2 ||
+    fail "LibreCAD does not read the layer names of script.dxf apart"
 else
   echo "note: no librecad or pdftoppm (apt-get install librecad poppler-utils): no print checked"
 fi
@@ -171,6 +206,22 @@ mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a
 drawing target.dxf ref.txt a100w1.txt a100w1.txt
 # A full device of the test's own, and a link to it.
 full_device_kept clothoid-dxf "$dxf" ref.txt a100w1.txt
+# Ended by a signal while it waits for a list (a FIFO that no program
+# writes yet): no NAME.new left (it once was, and the next run took
+# NAME.new1), the old drawing kept.
+mkfifo slow.txt
+signals_remove_new clothoid-dxf sig.dxf "$dxf" ref.txt a100w1.txt slow.txt
+rm slow.txt
+output_names_refused clothoid-dxf "$dxf" ref.txt a100w1.txt
+# Short of memory anywhere, with and without --points: status 1, the old
+# drawing kept, no NAME.new left (the full sweep: tests/memory_sweep.sh).
+if sanitized "$dxf"; then
+  echo "note: a sanitizer's allocator needs more address space than the limits leave: memory limits not tried"
+else
+  "$tool" ref.txt 100 0 100 0.001 1 && mv temp.txt hundred.txt
+  memory_limits_hold clothoid-dxf lim.dxf 32 1536 "$dxf" ref.txt hundred.txt
+  memory_limits_hold "clothoid-dxf --points" lim.dxf 32 1536 "$dxf" --points ref.txt hundred.txt
+fi
 
 # --help, and --version onto a closed standard output (man_test.sh checks
 # the text of both).

@@ -541,6 +541,42 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const scratch&, e2e::holder& h) { EXPECT_EQ(h.read(), e2e::kept_temp); }, ""}),
     by_name());
 
+// A temp.txt removed or replaced while its holder keeps the old file
+// locked: the run once waited on the old file for 20 s, said it was held
+// and made no temp.txt.  It looks at the name while it waits, opens it
+// again (makes it again when it is gone) and completes, the holder still
+// holding the old file.
+TEST(temp, removed_or_replaced_under_its_holder_is_opened_again)
+{
+    if (skips::windows) {
+        GTEST_SKIP() << skips::open_file_stays_put;
+    }
+    for (const bool replaced : {false, true}) {
+        scratch s;
+        s.put("ref.txt", ref);
+        s.put("temp.txt", e2e::kept_temp);
+        e2e::holder held(s.dir() / "temp.txt", true);
+        e2e::running r = s.start(worked);
+        const std::string note = "clothoid: waiting for temp.txt, which another run or program holds" +
+                                 e2e::holder_process() + "\n";
+        ASSERT_TRUE(r.wait_for_err(note, e2e::time_limit(std::chrono::seconds(5)))) << "no note that the run waits";
+        const auto moved = std::chrono::steady_clock::now();
+        if (replaced) {
+            s.put("new.txt", "pt 9.000000e+000 9.000000e+000\r\n");
+            std::filesystem::rename(s.dir() / "new.txt", s.dir() / "temp.txt");
+        } else {
+            std::filesystem::remove(s.dir() / "temp.txt");
+        }
+        const outcome o = r.finish();
+        const auto waited = std::chrono::steady_clock::now() - moved;
+        EXPECT_EQ(o.status, 0) << (replaced ? "replaced: " : "removed: ") << o.err;
+        EXPECT_EQ(o.err, note);
+        EXPECT_EQ(o.temp, crlf(plus));
+        EXPECT_LT(waited, e2e::time_limit(std::chrono::seconds(5))) << "the run waited on the old file";
+        held.release();
+    }
+}
+
 TEST(temp, reference_file_may_be_temp_txt)
 {
     scratch s;

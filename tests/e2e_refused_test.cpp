@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "clothoid: cannot open .: " + e2e::reason("Is a directory")},
         refusal{"empty_file_name", ref, with(0, ""), "cannot open : \n",
                 "clothoid: cannot open : " + e2e::reason("No such file or directory")},
+        // An escape sequence in a name reached the terminal on standard
+        // error; the line for the CAD host keeps the bytes as they were.
+        refusal{"control_bytes_in_name", ref, with(0, "a\x1b[2J\tb.txt"), "cannot open : a\x1b[2J\tb.txt\n",
+                "clothoid: cannot open a\\x1B[2J\\x09b.txt: ..."},
         // It opens, but reading fails (EIO): the error once passed for the
         // end of the file and the run said no "hp1" line.
         refusal{"read_error", ref, with(0, "/proc/self/mem"), "",

@@ -65,3 +65,91 @@ standard_output_fails() {
   [ $rc = 1 ] && grep -qF "$name: cannot write standard output: " err.txt ||
     fail "a closed standard output: status $rc, $(cat err.txt)"
 }
+
+# signals_remove_new NAME OUT PROGRAM ARGS...: PROGRAM -o OUT ARGS, ended by
+# SIGINT, SIGTERM and SIGHUP while it writes OUT.new, removes OUT.new and
+# ends with the signal's status (128 + its number), an old OUT as it was.
+# The program starts with the three signals at their defaults: a shell
+# starts a background job with SIGINT ignored, which the program keeps.
+signals_remove_new() {
+  local name=$1 out=$2 sig pid rc i
+  shift 2
+  for sig in INT TERM HUP; do
+    printf 'old %s\n' "$out" >"$out"
+    cp "$out" old-out.txt
+    env --default-signal=INT,TERM,HUP "$1" -o "$out" "${@:2}" 2>err.txt &
+    pid=$!
+    for ((i = 0; i < 1000; i++)); do
+      [ -e "$out.new" ] && break
+      sleep 0.01
+    done
+    [ -e "$out.new" ] || fail "$name: no $out.new appeared to signal"
+    kill -s $sig $pid
+    wait $pid
+    rc=$?
+    [ $rc = $((128 + $(kill -l $sig))) ] || fail "$name -o $out ended by SIG$sig: status $rc, $(cat err.txt)"
+    [ ! -e "$out.new" ] || { fail "$name ended by SIG$sig left $out.new"; rm -f "$out.new"; }
+    cmp -s old-out.txt "$out" || fail "$name ended by SIG$sig changed $out"
+  done
+  rm -f old-out.txt "$out"
+}
+
+# output_names_refused NAME PROGRAM ARGS...: -o "" and a name whose 100
+# fresh names beside it are all taken are refused with messages that say
+# why, status 1, nothing written; a control byte of a name shows escaped.
+output_names_refused() {
+  local name=$1 rc i
+  shift
+  "$@" -o "" >out.txt 2>err.txt
+  rc=$?
+  [ $rc = 1 ] && [ ! -s out.txt ] && grep -qF "$name: option -o needs a file name, not an empty one" err.txt ||
+    fail "$name -o \"\": status $rc, $(head -c 300 out.txt) $(cat err.txt)"
+  mkdir taken && printf 'old\n' >taken/out
+  for ((i = 0; i < 100; i++)); do : >"taken/out.new$([ $i = 0 ] || echo $i)"; done
+  "$@" -o taken/out 2>err.txt
+  rc=$?
+  [ $rc = 1 ] && [ "$(cat taken/out)" = old ] && [ "$(ls taken | wc -l)" = 101 ] &&
+    grep -qxF "$name: cannot write taken/out: no new file can be made beside it: taken/out.new and taken/out.new1 to taken/out.new99 all exist (left by runs that were stopped? remove them)" err.txt ||
+    fail "$name -o OUT with its 100 fresh names taken: status $rc, $(cat err.txt)"
+  rm -rf taken
+  "$@" -o $'a\e[2Jb/out' 2>err.txt
+  rc=$?
+  [ $rc = 1 ] && grep -qF "$name: cannot write a\\x1B[2Jb/out: " err.txt ||
+    fail "$name -o with an escape sequence in its name: status $rc, $(cat -v err.txt)"
+}
+
+# memory_limits_hold NAME OUT STEP_KB SPAN_KB PROGRAM ARGS...: PROGRAM -o
+# OUT ARGS under address-space limits from the least at which it starts up
+# SPAN_KB further, in steps of STEP_KB (the light form of
+# tests/memory_sweep.sh), ends with 0 or 1, never in an abort: with 1, an
+# old OUT as it was and no OUT.new left.
+memory_limits_hold() {
+  local name=$1 out=$2 step=$3 span=$4 lo=0 hi=65536 limit rc ends=""
+  shift 4
+  while [ $((hi - lo)) -gt 16 ]; do
+    limit=$(((lo + hi) / 2))
+    if (ulimit -v $limit && exec "$1" --version >/dev/null 2>&1); then hi=$limit; else lo=$limit; fi
+  done
+  printf 'old %s\n' "$out" >old-out.txt
+  for ((limit = hi; limit <= hi + span; limit += step)); do
+    cp old-out.txt "$out"
+    (ulimit -v $limit && exec "$@" -o "$out") >/dev/null 2>err.txt
+    rc=$?
+    ends="$ends $rc"
+    case $rc in
+      0) ;;
+      1) cmp -s old-out.txt "$out" || fail "$name at $limit KiB: status 1 and $out changed" ;;
+      *) fail "$name at $limit KiB: status $rc, $(head -1 err.txt)" ;;
+    esac
+    ls "$out".new* >/dev/null 2>&1 && { fail "$name at $limit KiB: $(ls "$out".new*) left"; rm -f "$out".new*; }
+  done
+  echo "$name under limits of $hi to $((hi + span)) KiB:$(echo "$ends" | tr ' ' '\n' | grep . | sort | uniq -c |
+    awk '{ printf "%s %d runs ended %d", (NR > 1 ? "," : ""), $1, $2 }')"
+  rm -f old-out.txt "$out"
+}
+
+# sanitized PROGRAM: whether PROGRAM was built with a sanitizer, whose
+# allocator needs more address space than memory limits leave.
+sanitized() {
+  grep -qaE '__(asan|tsan|msan)_init' "$1"
+}

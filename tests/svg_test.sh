@@ -46,7 +46,9 @@ ticks_distinct() {
           d = (v[i] - v[i - 1]) * dir
           if (!(d > 0)) { print "  " axis " labels out of order: " t[i - 1] " " t[i]; exit 1 }
           if (i == 2) { step = d }
-          else if ((d - step) > step * 1e-6 || (step - d) > step * 1e-6) { print "  " axis " steps differ: " step " " d; exit 1 }
+          # (within the rounding of the labels read as doubles, 1e-16 of them)
+          tol = step * 1e-6 + (v[i] < 0 ? -v[i] : v[i]) * 1e-15
+          if ((d - step) > tol || (step - d) > tol) { print "  " axis " steps differ: " step " " d; exit 1 }
         }
         if (NR > 1) {
           e = log(step) / log(10) + 1e-9; e = (e >= 0 || e == int(e)) ? int(e) : int(e) - 1
@@ -61,10 +63,20 @@ ticks_distinct() {
 
 # A picture drawn with status 0 that is well-formed, finite and labelled
 # with distinct ticks.
+# and, with DejaVu Sans' widths at hand (fonts-dejavu-core, read by
+# python3-fonttools), whose tick labels stand whole inside the picture.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+if [ -f $font ] && /usr/bin/python3 -c 'import fontTools' 2>/dev/null; then
+  labels_whole() { /usr/bin/python3 "$src/tests/labels.py" "$1" $font >labels.txt || { cat labels.txt; return 1; }; }
+else
+  echo "note: no DejaVu Sans or no python3-fonttools: the labels are not measured against the picture's edges"
+  labels_whole() { :; }
+fi
 check_picture() {
   xmllint --noout "$1" || { fail "$1 is not well-formed XML"; return; }
   numbers_finite "$1" || fail "$1 has numbers that are not finite"
   ticks_distinct "$1" || fail "$1 has ticks that repeat or are out of step"
+  labels_whole "$1" || fail "$1 has labels cut by its edges or run into each other"
 }
 
 cp "$src/examples/ref.txt" .
@@ -265,7 +277,68 @@ fi
 xmllint --noout million.svg || fail "the picture of a million points is not read by xmllint"
 [ "$(wc -c <million.svg)" -lt 300000 ] || fail "the picture of a million points has $(wc -c <million.svg) bytes"
 check_picture million.svg
+# --every-point once held every point and ended with status 134 when memory
+# was short: now its points wait in a scratch file.
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f %M -o mem.txt "$svg" --every-point -o every.svg ref.txt w0.txt || fail "--every-point w0.txt failed"
+  few_kb=$(tail -1 mem.txt)
+  /usr/bin/time -f %M -o mem.txt "$svg" --every-point -o every.svg ref.txt million/temp.txt 2>err.txt ||
+    fail "--every-point on a million points: $(cat err.txt)"
+  # (A sanitizer's allocator keeps what is freed in quarantine, some 70 MB
+  # of the million points' small texts: its memory is not measured.)
+  sanitized "$svg" || [ "$(tail -1 mem.txt)" -lt $((few_kb + 8192)) ] ||
+    fail "--every-point on a million points takes $(tail -1 mem.txt) KB"
+  echo "--every-point: $few_kb KB for 5 points, $(tail -1 mem.txt) KB for a million"
+  [ "$(grep -c '^<circle cx="[^"]*" cy="[^"]*" r="3.2"/>$' every.svg)" = 1000001 ] ||
+    fail "--every-point on a million points does not draw a million and one dots"
+  rm every.svg
+fi
+# Ended by a signal while it writes: no NAME.new left, the old picture kept.
+signals_remove_new clothoid-svg sig.svg "$svg" --every-point ref.txt million/temp.txt
 rm -rf million
+output_names_refused clothoid-svg "$svg" ref.txt w0.txt
+# Short of memory anywhere, with and without --every-point: status 1, the
+# old picture kept (the full sweep: tests/memory_sweep.sh).
+if sanitized "$svg"; then
+  echo "note: a sanitizer's allocator needs more address space than the limits leave: memory limits not tried"
+else
+  "$tool" ref.txt 100 0 100 0.001 1 && mv temp.txt hundred.txt
+  memory_limits_hold clothoid-svg lim.svg 32 1536 "$svg" ref.txt hundred.txt
+  memory_limits_hold "clothoid-svg --every-point" lim.svg 32 1536 "$svg" --every-point ref.txt hundred.txt
+fi
+
+# Tick labels stand whole whatever the magnitude and the digits: near
+# y = 1e6, x = 2e6 with a spread of 0.003 the labels upwards were cut at
+# the left edge (2000000.0030 showed as 000000.0030, a minus sign as a
+# sliver), labels of 10 digits ran into the axis title.  Fifty points from
+# (Y, X) spread by (DY, DX).
+while read -r name y x dy dx; do
+  printf 'hp1 %s %s\nhp2 %s %s\n' "$y" "$x" "$y" "$x" >mag-ref.txt
+  awk -v y="$y" -v x="$x" -v dy="$dy" -v dx="$dx" \
+    'BEGIN { for (i = 0; i < 50; i++) printf "pt %.17g %.17g\n", y + dy * i / 49, x + dx * ((i * 7) % 50) / 49 }' >mag.txt
+  "$svg" -o "mag-$name.svg" mag-ref.txt mag.txt 2>err.txt || fail "magnitude $name: $(cat err.txt)"
+  [ -s err.txt ] && fail "magnitude $name: $(cat err.txt)"
+  check_picture "mag-$name.svg"
+  "$svg" --equal -o "mag-$name.svg" mag-ref.txt mag.txt && check_picture "mag-$name.svg"
+done <<'EOF_CASES'
+issue 1000000 2000000 0.003 0.003
+negative -1000000 -2000000 0.003 0.003
+ten_digits 1234567890 -1234567890 5 5
+exponents 1e300 -1e300 1e299 1e299
+tiny -1e-90 1e-90 1e-91 1e-91
+mixed -1000000 1e-5 0.003 1e-9
+narrow -2000000 0 0.003 1000
+EOF_CASES
+# A spread below what a picture can show (below 1e-100, or 1e-12 of the
+# coordinates) was drawn as one point with ticks and no word: the picture
+# and standard error say so, and the run is complete.
+printf 'hp1 0 0\nhp2 0 1\npt 0 0\npt 1e-101 3e-101\n' >flat.txt
+"$svg" -o flat.svg flat.txt flat.txt 2>err.txt || fail "a spread of 1e-101: $(cat err.txt)"
+grep -qxF "clothoid-svg: the points spread by 1e-101 across, 3e-101 upwards, less than a picture can show (1e-100 across, 1e-100 upwards): they are drawn at one place" err.txt ||
+  fail "a spread of 1e-101: not said on standard error: $(cat err.txt)"
+[ "$(xpath "string(//*[@class='note'])" flat.svg)" = "spread too small to draw: 1e-101 across, 3e-101 upwards" ] ||
+  fail "a spread of 1e-101: the picture does not say so"
+check_picture flat.svg
 
 # What is left out does not show: each list drawn as it is thinned and
 # with --every-point, rendered by librsvg, gives the same pixels to within

@@ -71,3 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
     by_name());
 
 }  // namespace
+
+namespace {
+
+struct shown_case {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+class shows : public testing::TestWithParam<shown_case> {};
+
+// A name's bytes that steer a terminal (ESC [ 2 J clears it; 9B is CSI
+// in an 8-bit terminal, U+009B in a UTF-8 one) reached it from messages.
+TEST_P(shows, what_could_steer_a_terminal_escaped)
+{
+    EXPECT_EQ(io::shown(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, shows,
+    testing::Values(shown_case{"plain_and_backslash", "C:\\work\\a b.txt", "C:\\work\\a b.txt"},
+                    shown_case{"escape_sequence", "a\x1b[2Jb", "a\\x1B[2Jb"},
+                    shown_case{"tab_line_ends_del", "\t\r\n\x7f", "\\x09\\x0D\\x0A\\x7F"},
+                    shown_case{"c1_control", "a\xc2\x9b" "1m", "a\\xC2\\x9B1m"},
+                    shown_case{"stray_byte", "a\x9b" "1m", "a\\x9B1m"},
+                    shown_case{"cut_short", "a\xe9\x81", "a\\xE9\\x81"},
+                    shown_case{"scripts_kept", "\xce\xa9 \xe9\x81\x93 \xf0\x9f\x98\x80 \xc2\xa0",
+                               "\xce\xa9 \xe9\x81\x93 \xf0\x9f\x98\x80 \xc2\xa0"}),
+    by_name());
+
+}  // namespace

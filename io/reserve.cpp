@@ -1,11 +1,11 @@
-#include "driver/reserve.h"
+#include "io/reserve.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-namespace driver {
+namespace io {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool hold_reserve()
     return true;
 }
 
-}  // namespace driver
+}  // namespace io

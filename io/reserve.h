@@ -5,17 +5,18 @@
 // when that pool could be had at the start of the process.  Where the system
 // leaves too little for even that pool, the first refused allocation would
 // end the run in std::terminate (status 134) instead of the refusal that
-// says what became of temp.txt.  The reserve makes the report sure.
-#ifndef CLOTHOID_DRIVER_RESERVE_H
-#define CLOTHOID_DRIVER_RESERVE_H
+// says what became of the output (temp.txt, a picture, a drawing).  The
+// reserve makes the report sure; the tool and both drawing programs hold it.
+#ifndef CLOTHOID_IO_RESERVE_H
+#define CLOTHOID_IO_RESERVE_H
 
-namespace driver {
+namespace io {
 
 // Holds the reserve (once in a process) and has operator new let it go at
 // the first refusal; false when not even the reserve is had, and the run is
 // then to be refused before anything else is allocated.
 bool hold_reserve();
 
-}  // namespace driver
+}  // namespace io
 
 #endif
