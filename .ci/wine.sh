@@ -11,14 +11,17 @@
 # passed on what it wrote to standard output and standard error (each held
 # in a scratch file until the program ends).
 #
-# A run that ends with a status other than 0 that is no time-out or signal,
-# having written nothing at all, never reached the program: wine ended
-# while starting it (every program run here writes something whenever it
-# fails: the tests their names, the tools their messages).  Such a run is
-# started once more, and a line on standard error says so, also appended to
-# the file CLOTHOID_WINE_LOG when that is set.  A run that wrote anything is
-# the program's own and is never run again.  docs/windows.md says why wine
-# can end at start-up.
+# A run that failed (a status other than 0 that is no time-out or signal),
+# having written nothing, and in which wine had not yet loaded the
+# program's run-time library for it, never reached the program: wine ended
+# while starting it.  Such a run is started once more, and a line on
+# standard error says so, also appended to the file CLOTHOID_WINE_LOG when
+# that is set.  A run that wrote anything, or that reached the program, is
+# the program's own, and is never run again: the tool's refusal of an
+# argument, status 1 with no message, is not taken for wine's.  Wine's
+# loader tells what it loaded (WINEDEBUG's channel loaddll, added to what
+# WINEDEBUG asks for); those lines are taken out of the standard error
+# passed on.  docs/windows.md says why wine can end at start-up.
 set -u
 
 limit=600
@@ -38,6 +41,8 @@ if [ -z "$wine" ]; then
   done
 fi
 [ -n "$wine" ] || { echo "wine.sh: wine64 is not installed" >&2; exit 127; }
+export WINEDEBUG=${WINEDEBUG:--all},+loaddll
+program=${1##*/}
 
 held=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-wine.XXXXXX") || exit 125
 child=
@@ -51,17 +56,33 @@ exec 3<&0
 
 # One run of the program: its status in rc, its output in the scratch files.
 run() {
-  timeout "$limit" "$wine" "$@" <&3 >"$held/out" 2>"$held/err" &
+  timeout "$limit" "$wine" "$@" <&3 >"$held/out" 2>"$held/raw" &
   child=$!
   rc=0
   wait "$child" || rc=$?
   child=
+  split_err
 }
 
-# Whether the last run ended at start-up: a failure that printed nothing
-# and was neither timed out (124) nor ended by a signal (above 128).
+# Splits the last run's standard error into the loader's lines (held/loaded)
+# and the program's own (held/err).  Each of the loader's lines is written
+# whole, "TID:trace:loaddll:...", also amid a line of the program's.
+split_err() {
+  grep -aoE '[0-9a-f]{4,}:trace:loaddll:.*' "$held/raw" >"$held/loaded" || true
+  perl -0777 -pe 's/[0-9a-f]{4,}:trace:loaddll:[^\n]*\n//g' "$held/raw" >"$held/err"
+}
+
+# Whether the last run ended at start-up: a failure that printed nothing,
+# was neither timed out (124) nor ended by a signal (above 128), and in
+# which the thread that loaded the program never loaded msvcrt.dll or
+# ucrtbase.dll, the run-time library that every program here imports (its
+# imports are loaded just before it starts).
 at_start_up() {
-  [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ "$rc" -le 128 ] && [ ! -s "$held/out" ] && [ ! -s "$held/err" ]
+  [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ "$rc" -le 128 ] && [ ! -s "$held/out" ] && [ ! -s "$held/err" ] || return 1
+  local tid
+  tid=$(grep -F "\\$program\" at " "$held/loaded" | head -n 1 | cut -d: -f1)
+  [ -z "$tid" ] && return 0
+  ! grep -qE "^$tid:trace:loaddll:build_module Loaded L\"[^\"]*\\\\(msvcrt|ucrtbase)\.dll\"" "$held/loaded"
 }
 
 # Says what happened, on standard error and in CLOTHOID_WINE_LOG.
@@ -72,10 +93,10 @@ note() {
 
 run "$@"
 if at_start_up; then
-  note "${1##*/} ended at start-up (status $rc, nothing written): run once more [${*:2}]"
+  note "$program ended at start-up (status $rc, nothing written, not loaded): run once more [${*:2}]"
   run "$@"
   if at_start_up; then
-    note "${1##*/} ended at start-up again (status $rc, nothing written): not run a third time"
+    note "$program ended at start-up again (status $rc): not run a third time"
   fi
 fi
 cat "$held/out"
