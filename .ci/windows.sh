@@ -71,10 +71,10 @@ timeout 120 "$wineserver" -w >/dev/null 2>&1 ||
   { echo "windows.sh: the wine server of wineboot did not end within 120 s" >&2; exit 1; }
 [ -f "$WINEPREFIX/system.reg" ] || { echo "windows.sh: wineboot made no prefix in $WINEPREFIX" >&2; exit 1; }
 "$wineserver" -p || { echo "windows.sh: $wineserver -p did not start a wine server for $WINEPREFIX" >&2; exit 1; }
-# The session's services (which the first program of a server starts and
+# wine's services (which the first program of a server starts and
 # waits for) started here, with no output of ours for them to hold open.
 timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ||
-  { echo "windows.sh: wineboot did not start the wine session" >&2; exit 1; }
+  { echo "windows.sh: wineboot did not start wine's services" >&2; exit 1; }
 
 # --- the cross build --------------------------------------------------------
 # With the unit and end-to-end tests, GoogleTest built from its sources in
