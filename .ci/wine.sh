@@ -74,15 +74,15 @@ split_err() {
 
 # Whether the last run ended at start-up: a failure that printed nothing,
 # was neither timed out (124) nor ended by a signal (above 128), and in
-# which the thread that loaded the program never loaded msvcrt.dll or
-# ucrtbase.dll, the run-time library that every program here imports (its
-# imports are loaded just before it starts).
+# which the thread that loaded the program (named with or without .exe)
+# never loaded msvcrt.dll or ucrtbase.dll, the run-time library that every
+# program here imports (its imports are loaded just before it starts).
 at_start_up() {
   [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ "$rc" -le 128 ] && [ ! -s "$held/out" ] && [ ! -s "$held/err" ] || return 1
   local tid
-  tid=$(grep -F "\\$program\" at " "$held/loaded" | head -n 1 | cut -d: -f1)
+  tid=$(grep -iF -e "\\$program\" at " -e "\\$program.exe\" at " "$held/loaded" | head -n 1 | cut -d: -f1)
   [ -z "$tid" ] && return 0
-  ! grep -qE "^$tid:trace:loaddll:build_module Loaded L\"[^\"]*\\\\(msvcrt|ucrtbase)\.dll\"" "$held/loaded"
+  ! grep -qiE "^$tid:trace:loaddll:build_module Loaded L\"[^\"]*\\\\(msvcrt|ucrtbase)\.dll\"" "$held/loaded"
 }
 
 # Says what happened, on standard error and in CLOTHOID_WINE_LOG.
