@@ -51,8 +51,9 @@ trap 'rm -rf "$held"' EXIT
 # program too, rather than leaving it to run on.
 trap 'if [ -n "$child" ]; then kill -TERM "$child" 2>/dev/null; fi; exit 143' TERM
 trap 'if [ -n "$child" ]; then kill -INT "$child" 2>/dev/null; fi; exit 130' INT
-# The program's standard input, which a job in the background would not get.
-exec 3<&0
+# The program's standard input, which a job in the background would not get
+# (none, when this script has none).
+{ exec 3<&0; } 2>/dev/null || exec 3</dev/null
 
 # One run of the program: its status in rc, its output in the scratch files.
 run() {
