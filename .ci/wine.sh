@@ -67,10 +67,12 @@ run() {
 
 # Splits the last run's standard error into the loader's lines (held/loaded)
 # and the program's own (held/err).  Each of the loader's lines is written
-# whole, "TID:trace:loaddll:...", also amid a line of the program's.
+# whole, "TID:trace:loaddll:...\n"; one that came amid a line of the
+# program's is left in what is passed on rather than taking any of the
+# program's bytes with it.
 split_err() {
-  grep -aoE '[0-9a-f]{4,}:trace:loaddll:.*' "$held/raw" >"$held/loaded" || true
-  perl -0777 -pe 's/[0-9a-f]{4,}:trace:loaddll:[^\n]*\n//g' "$held/raw" >"$held/err"
+  grep -aE '^[0-9a-f]{4,}:trace:loaddll:' "$held/raw" >"$held/loaded" || true
+  perl -0777 -pe 's/^[0-9a-f]{4,}:trace:loaddll:[^\n]*\n//mg' "$held/raw" >"$held/err"
 }
 
 # Whether the last run ended at start-up: a failure that printed nothing,
