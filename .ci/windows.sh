@@ -50,6 +50,11 @@ unset DISPLAY
 export CLOTHOID_WINE_LOG=$scratch/wine-starts.log
 cleanup() {
   timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+  # Debian's wine keeps the server's socket in a folder of TMPDIR, which the
+  # prefix's file "wineserver" names.
+  local sockets
+  sockets=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || true
+  case $sockets in wine-??????) rm -rf "${TMPDIR:-/tmp}/$sockets" ;; esac
   if [ -s "$CLOTHOID_WINE_LOG" ]; then
     echo "windows: wine ended $(grep -c 'run once more' "$CLOTHOID_WINE_LOG") program(s) at start-up, which were run once more:"
     sed 's/^/    /' "$CLOTHOID_WINE_LOG"
