@@ -57,12 +57,21 @@ trap 'if [ -n "$child" ]; then kill -INT "$child" 2>/dev/null; fi; exit 130' INT
 
 # One run of the program: its status in rc, its output in the scratch files.
 run() {
+  local start=$EPOCHREALTIME
   timeout "$limit" "$wine" "$@" <&3 >"$held/out" 2>"$held/raw" &
   child=$!
   rc=0
   wait "$child" || rc=$?
   child=
+  took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
   split_err
+}
+
+# How far wine got in the last run: its time and the modules it loaded.
+progress() {
+  local last
+  last=$(tail -n 1 "$held/loaded" | sed -n 's/.*Loaded L"\([^"]*\)".*/\1/p')
+  echo "after ${took} s, wine loaded $(grep -c 'build_module Loaded' "$held/loaded") module(s)${last:+, the last $last}"
 }
 
 # Splits the last run's standard error into the loader's lines (held/loaded)
@@ -96,10 +105,10 @@ note() {
 
 run "$@"
 if at_start_up; then
-  note "$program ended at start-up (status $rc, nothing written, not loaded): run once more [${*:2}]"
+  note "$program ended at start-up (status $rc $(progress), nothing written): run once more [${*:2}]"
   run "$@"
   if at_start_up; then
-    note "$program ended at start-up again (status $rc): not run a third time"
+    note "$program ended at start-up again (status $rc $(progress)): not run a third time"
   fi
 fi
 cat "$held/out"
