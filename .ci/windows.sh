@@ -14,9 +14,9 @@
 # LINUX_CLOTHOID defaults to build/clothoid (the README's build).  Needs
 # x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), wine64, cmake,
 # ninja, GoogleTest's sources (googletest), cmark-gfm (or pandoc), mandoc
-# and unzip.  Every wine
-# call is bounded by a timeout, and the wine server of the scratch prefix is
-# ended on exit.
+# and unzip.  Every Windows program is started by .ci/wine.sh, within a
+# time limit; one wine server, started once the scratch prefix is complete,
+# serves them all and is ended on exit (docs/windows.md says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,6 +35,12 @@ wineserver=
 for w in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
   if command -v "$w" >/dev/null; then wineserver=$(command -v "$w"); break; fi
 done
+[ -n "$wineserver" ] || { echo "windows.sh: wineserver is not installed (wine64)" >&2; exit 1; }
+# Every Windows program below, and the tests' programs that the build and
+# ctest start, run through this, which starts a program once more when wine
+# ended before it ran (and says so).
+winerun=$root/.ci/wine.sh
+export CLOTHOID_WINE=$wine
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clothoid-windows.XXXXXX")
 export HOME=${HOME:-$scratch}  # wine keeps nothing there, but wants one
@@ -42,15 +48,39 @@ export WINEPREFIX=$scratch/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 unset DISPLAY
+export CLOTHOID_WINE_LOG=$scratch/wine-starts.log
 cleanup() {
-  if [ -n "$wineserver" ]; then timeout 30 "$wineserver" -k >/dev/null 2>&1 || true; fi
+  timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+  # Debian's wine keeps the server's socket in a folder of TMPDIR, which the
+  # prefix's file "wineserver" names.
+  local sockets
+  sockets=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || true
+  case $sockets in wine-??????) rm -rf "${TMPDIR:-/tmp}/$sockets" ;; esac
+  if [ -s "$CLOTHOID_WINE_LOG" ]; then
+    echo "windows: wine ended $(grep -c 'run once more' "$CLOTHOID_WINE_LOG") program(s) at start-up, which were run once more:"
+    sed 's/^/    /' "$CLOTHOID_WINE_LOG"
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
+# The prefix is made whole before any program of ours starts: wineboot's
+# helpers go on after it returns, and only once their wine server has ended
+# are they done.  Then one wine server is kept for the whole part (-p, with
+# no time to end after its last program), so that no program starts while
+# a server of the one before is shutting down.
 echo "setting up a wine prefix in $WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
-timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
+timeout 120 "$wineserver" -w >/dev/null 2>&1 ||
+  { echo "windows.sh: the wine server of wineboot did not end within 120 s" >&2; exit 1; }
+[ -f "$WINEPREFIX/system.reg" ] || { echo "windows.sh: wineboot made no prefix in $WINEPREFIX" >&2; exit 1; }
+"$wineserver" -p || { echo "windows.sh: $wineserver -p did not start a wine server for $WINEPREFIX" >&2; exit 1; }
+# wine's services (which the first program of a server starts and
+# waits for) started here, with no output of ours for them to hold open.
+timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ||
+  { echo "windows.sh: wineboot did not start wine's services" >&2; exit 1; }
 
 # --- the cross build --------------------------------------------------------
 # With the unit and end-to-end tests, GoogleTest built from its sources in
@@ -68,7 +98,7 @@ export SOURCE_DATE_EPOCH
 cmake -S . -B build-mingw -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCLOTHOID_TESTS=ON -DCLOTHOID_PACKAGE_BUILD=ON \
-  "-DCMAKE_CROSSCOMPILING_EMULATOR=timeout;600;$wine"
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$winerun;-t;600"
 cmake --build build-mingw
 exe=$root/build-mingw/clothoid.exe
 svg_exe=$root/build-mingw/clothoid-svg.exe
@@ -85,7 +115,7 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
   done
 fi
 
-version=$(timeout 120 "$wine" "$exe" --version 2>/dev/null | tr -d '\r') || {
+version=$("$winerun" -t 120 "$exe" --version 2>/dev/null | tr -d '\r') || {
   echo "windows.sh: clothoid.exe does not run under $wine" >&2
   exit 1
 }
@@ -93,11 +123,7 @@ echo "under wine: $version"
 
 # --- the unit and end-to-end tests under wine --------------------------------
 echo "== the unit and end-to-end tests of the Windows build, under wine"
-# Under load wine now and then fails to start a test program at all (the
-# test ends at once, with no output, and passes when run again): each test
-# gets a second run, and only one that fails twice fails the suite.
-ctest --test-dir build-mingw --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600 \
-  --repeat until-pass:2
+ctest --test-dir build-mingw --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
 
 # --- the cases --------------------------------------------------------------
 printf 'hp1 1000 2000\nhp2 1000 3000\n' >"$scratch/ref.txt"
@@ -180,7 +206,7 @@ for c in "${cases[@]}"; do
   lin=$scratch/case$n/linux
   win=$scratch/case$n/windows
   run_case "$lin" "$ref" "$args" "$linux"
-  run_case "$win" "$ref" "$args" "$wine" "$exe"
+  run_case "$win" "$ref" "$args" "$winerun" "$exe"
   what=()
   cmp -s "$lin/status" "$win/status" || what+=("status $(cat "$lin/status") / $(cat "$win/status")")
   cmp -s "$lin/stdout.txt" "$win/stdout.txt" || what+=("standard output")
@@ -212,7 +238,7 @@ ok=true
   mv temp.txt "$far/w1 道.txt" && "$linux" "$far/réf 道.txt" 100 0 50 10 0 && cp temp.txt "w=0 é道.txt" &&
   mv temp.txt w0.txt) || ok=false
 (cd "$pic" && "$(dirname "$linux")/clothoid-svg" -o "$far/linux 道.svg" "${svg_args[@]}") || ok=false
-(cd "$pic" && timeout 120 "$wine" "$svg_exe" -o "$far/windows 道.svg" "${svg_args[@]}" 2>/dev/null) || ok=false
+(cd "$pic" && "$winerun" -t 120 "$svg_exe" -o "$far/windows 道.svg" "${svg_args[@]}" 2>/dev/null) || ok=false
 if $ok && cmp -s "$pic/$far/linux 道.svg" "$pic/$far/windows 道.svg"; then
   printf 'same     %-34s %s bytes\n' "clothoid-svg picture" "$(wc -c <"$pic/$far/linux 道.svg")"
 else
@@ -227,7 +253,7 @@ n=$((n + 1))
 dxf_args=(--points --units m "$far/réf 道.txt" "$far/w1 道.txt=Ωμέγα 道路" "w0.txt=width 0" "w=0 é道.txt")
 ok=true
 (cd "$pic" && "$(dirname "$linux")/clothoid-dxf" -o "$far/linux 道.dxf" "${dxf_args[@]}") || ok=false
-(cd "$pic" && timeout 120 "$wine" "$root/build-mingw/clothoid-dxf.exe" -o "$far/windows 道.dxf" "${dxf_args[@]}" 2>/dev/null) ||
+(cd "$pic" && "$winerun" -t 120 "$root/build-mingw/clothoid-dxf.exe" -o "$far/windows 道.dxf" "${dxf_args[@]}" 2>/dev/null) ||
   ok=false
 if $ok && cmp -s "$pic/$far/linux 道.dxf" "$pic/$far/windows 道.dxf"; then
   printf 'same     %-34s %s bytes\n' "clothoid-dxf drawing" "$(wc -c <"$pic/$far/linux 道.dxf")"
@@ -286,7 +312,7 @@ for exe in clothoid clothoid-svg clothoid-dxf; do
   grep -qx FileVersion <<<"$texts" && grep -qx "$want_version" <<<"$texts" ||
     what+=("strings finds no FileVersion $want_version in $exe.exe")
 done
-shown=$(timeout 120 "$wine" "$top/clothoid.exe" --version 2>/dev/null | tr -d '\r' | head -n 2 | tr '\n' '|')
+shown=$("$winerun" -t 120 "$top/clothoid.exe" --version 2>/dev/null | tr -d '\r' | head -n 2 | tr '\n' '|')
 [ "$shown" = "clothoid $want_version|$(grep -m1 '^Copyright' LICENSE); released under the MIT License.|" ] ||
   what+=("clothoid.exe --version under wine says $shown")
 want=$scratch/zip-want
@@ -296,7 +322,7 @@ cp "$top/examples/ref.txt" "$unpacked/run/$far/réf 道.txt"
 for ref in "$top/examples/ref.txt" "$far/réf 道.txt"; do
   rm -f "$unpacked/run/temp.txt"
   rc=0
-  (cd "$unpacked/run" && timeout 120 "$wine" "$top/clothoid.exe" "$ref" 100 0 50 10 1 >/dev/null 2>&1) || rc=$?
+  (cd "$unpacked/run" && "$winerun" -t 120 "$top/clothoid.exe" "$ref" 100 0 50 10 1 >/dev/null 2>&1) || rc=$?
   [ "$rc" = 0 ] && cmp -s "$unpacked/run/temp.txt" "$want/temp.txt" || what+=("the worked example from ${ref##*/} (status $rc)")
 done
 # The Python module: the folder clothoid, whose _where.py names the ZIP's
