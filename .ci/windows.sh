@@ -369,10 +369,10 @@ for lib in libclothoid.dll.a clothoid.lib; do
     rm -rf "$capi_dir/tool" "$capi_dir/lib" && mkdir -p "$capi_dir/tool" "$capi_dir/lib"
     cp "$scratch/$ref" "$capi_dir/tool/" && cp "$scratch/$ref" "$capi_dir/lib/"
     # shellcheck disable=SC2086
-    (cd "$capi_dir/tool" && timeout 120 "$wine" "$top/clothoid.exe" "$ref" $args >/dev/null 2>&1) ||
+    (cd "$capi_dir/tool" && "$winerun" -t 120 "$top/clothoid.exe" "$ref" $args >/dev/null 2>&1) ||
       what+=("clothoid.exe fails on $args")
     # shellcheck disable=SC2086
-    (cd "$capi_dir/lib" && timeout 120 "$wine" "$exe_c" "$ref" $args temp.txt >/dev/null 2>&1) ||
+    (cd "$capi_dir/lib" && "$winerun" -t 120 "$exe_c" "$ref" $args temp.txt >/dev/null 2>&1) ||
       what+=("points.exe ($lib) fails on $args")
     cmp -s "$capi_dir/tool/temp.txt" "$capi_dir/lib/temp.txt" ||
       what+=("points.exe ($lib) does not write clothoid.exe's temp.txt for $args")
@@ -431,7 +431,7 @@ mkdir -p "$scratch/readme-want"
 (cd "$scratch/readme-want" && "$linux" "$root/examples/ref.txt" 100 0 50 10 1 && mv temp.txt w1.txt &&
   "$linux" "$root/examples/ref.txt" 100 0 50 10 1.75)
 rc=0
-shown=$(timeout 120 "$wine" cmd /c 'C:\quick start.bat' 2>&1 | tr -d '\r') || rc=$?
+shown=$("$winerun" -t 120 cmd /c 'C:\quick start.bat' 2>&1 | tr -d '\r') || rc=$?
 copied=$(find "$drive/users" -path '*/clothoid-example/temp.txt' | head -n 1)
 [ "$rc" = 0 ] && [ -n "$copied" ] && cmp -s "$copied" "$scratch/readme-want/w1.txt" &&
   [ "$(tail -n 6 <<<"$shown")" = "$(tr -d '\r' <"$scratch/readme-want/w1.txt")" ] ||
@@ -440,13 +440,13 @@ road=$drive/Drawings/Road\ 7
 mkdir -p "$road"
 cp examples/ref.txt "$road/reference points.txt"
 rc=0
-shown=$(timeout 120 "$wine" cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
+shown=$("$winerun" -t 120 cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
 [ "$rc" = 0 ] && cmp -s "$road/temp.txt" "$scratch/readme-want/temp.txt" ||
   what+=("the CAD program's batch file: status $rc, $(tr '\n' ' ' <<<"$shown")")
 rm "$road/temp.txt"
 mv "$install/clothoid.exe" "$install/clothoid.exe.away"
 rc=0
-shown=$(timeout 120 "$wine" cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
+shown=$("$winerun" -t 120 cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
 mv "$install/clothoid.exe.away" "$install/clothoid.exe"
 [ "$rc" = $((9009 % 256)) ] && grep -qx 'clothoid.exe did not run: status 9009 *' <<<"$shown" && ! grep -q incomplete <<<"$shown" &&
   [ ! -e "$road/temp.txt" ] || what+=("the batch file without clothoid.exe: status $rc, $(tr '\n' ' ' <<<"$shown")")
