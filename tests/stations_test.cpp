@@ -34,8 +34,6 @@ using driver::loop_end;
 using driver::placer;
 using driver::spread;
 
-const double pi = std::atan2(0.0, -1.0);
-
 struct span {
     double l1;
     double l2;
@@ -157,7 +155,7 @@ TEST(stations, repeated_sums_then_l2)
 // order or cut short shows as other bytes.
 TEST_F(station_loop, every_spread_writes_the_plain_bytes)
 {
-    const placer placing(frame{10.0, -1.0, 1000.0, pi, 2000.0, 1000.0, 0.3});
+    const placer placing(frame{10.0, -1.0, 1000.0, 2000.0, 1000.0, 0.3});
     for (const spread how : spreads) {
         expect_same_as_plain(placing, {0.0, 63.245, 63.245 / 4999.0}, how);
     }
@@ -166,7 +164,7 @@ TEST_F(station_loop, every_spread_writes_the_plain_bytes)
 // Over 1 MiB of lines: lines that cross the end of a piece of the writer.
 TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{3, 777}}) {
         expect_same_as_plain(placing, {0.0, 100.0, 100.0 / 40000.0}, how);
     }
@@ -178,7 +176,7 @@ TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
 // ring, or a piece written before it is full, shows as other bytes.
 TEST_F(station_loop, lines_round_the_ring_after_the_start_line)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.5, 100.0, 99.5 / 150000.0};
     const plain_run want = plain(placing, s);
     ASSERT_GT(want.text.size(), std::size_t{4} << 20);
@@ -204,7 +202,7 @@ TEST_F(station_loop, lines_round_the_ring_after_the_start_line)
 // stop its workers and leave the file as it was.
 TEST_F(station_loop, started_before_the_open)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.0, 100.0, 100.0 / 300000.0};
     const plain_run want = plain(placing, s);
     for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{12, 500}}) {
@@ -235,7 +233,7 @@ TEST_F(station_loop, started_before_the_open)
 // place in a chunk the station falls on.
 TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
 {
-    const placer placing(frame{1.0, 1.0, 1.5e308, pi, 0.0, 5e307, 0.0});
+    const placer placing(frame{1.0, 1.0, 1.5e308, 0.0, 5e307, 0.0});
     // 0.000005: over 3 MiB of lines before the lost point, the text ring of
     // the threads gone round (in chunks of 7 lines and up: one-line chunks
     // of so many stations take long and add no other ending).
@@ -304,7 +302,7 @@ private:
 // the middle, the one before the last, one that holds the lost point).
 TEST_F(station_loop, a_late_worker_leaves_its_chunk_to_the_writing_thread)
 {
-    const placer placing(frame{10.0, -1.0, 1000.0, pi, 2000.0, 1000.0, 0.3});
+    const placer placing(frame{10.0, -1.0, 1000.0, 2000.0, 1000.0, 0.3});
     const span s = {0.0, 63.245, 63.245 / 4999.0};  // 5000 stations
     for (const spread how : {spread{1, 13}, spread{3, 777}, spread{4, 1000}, spread{8, 64}}) {
         const std::size_t chunks = (5000 + how.chunk - 1) / how.chunk;
@@ -318,7 +316,7 @@ TEST_F(station_loop, a_late_worker_leaves_its_chunk_to_the_writing_thread)
     // The point at a station in the middle is lost (as in the test below):
     // the late chunk is the one before the lost point's or the lost point's
     // own (the writing thread may take the first), which ends the text.
-    const placer losing(frame{1.0, 1.0, 1.5e308, pi, 0.0, 5e307, 0.0});
+    const placer losing(frame{1.0, 1.0, 1.5e308, 0.0, 5e307, 0.0});
     const span lossy = {2.5066, 4.3416, 0.0007};
     const plain_run cut = plain(losing, lossy);
     ASSERT_TRUE(cut.end.lost_at.has_value());
@@ -337,7 +335,7 @@ TEST(stations, full_disk_ends_the_loop)
     if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "/dev/full is not a character device here";
     }
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     for (const spread how : spreads) {
         if (how.chunk < 7) {
             continue;  // over a MiB in chunks of one line takes long; chunk sizes 7 and up cover the ending
@@ -386,7 +384,7 @@ TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
     if (skips::sanitized) {
         GTEST_SKIP() << "a sanitizer's allocator needs more address space than the limit leaves";
     }
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.0, 100.0, 100.0 / 99999.0};
     const plain_run want = plain(placing, s);
     // Room for the loop's buffers on four workers (some 4 MiB) but not for a
