@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Hardening checks, called by .ci/run after the plain build and tests:
+# 0. the tool's library built by clang with -Wthread-safety -Werror
+#    (build-threads): who may touch each member of the station loop's
+#    scheduler, as its annotations say,
 # 1. the whole test suite built with AddressSanitizer and
 #    UndefinedBehaviorSanitizer (build-asan),
 # 2. the test suite built with ThreadSanitizer (build-tsan): the station
@@ -44,6 +47,13 @@ if ! fuzzer_links; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-common-$major-dev"
   fuzzer_links || { echo "harden: clang++ -fsanitize=fuzzer does not link" >&2; exit 1; }
 fi
+
+echo "== the thread-safety annotations, checked by clang"
+# Only the library that holds the threads: the rest is built and tested
+# below.
+CXX=clang++ cmake -S . -B build-threads -G Ninja -DCLOTHOID_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror"
+cmake --build build-threads --target clothoid_driver
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCLOTHOID_SANITIZE=ON

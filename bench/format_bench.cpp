@@ -22,7 +22,7 @@ namespace {
 // them.
 std::vector<double> run_values()
 {
-    const points::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
+    const points::frame f = {100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0};
     const points::placer placing(f);
     std::vector<double> v;
     for (int i = 0; i < 2048; ++i) {

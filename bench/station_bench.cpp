@@ -3,7 +3,6 @@
 // the whole station as the tool does it, point and line text.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "io/format.h"
@@ -12,7 +11,7 @@
 
 namespace {
 
-const points::frame f = {100.0, 1.0, 1000.0, std::atan2(0.0, -1.0), 2000.0, 1000.0, 0.0};
+const points::frame f = {100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0};
 
 // The stations 0, 0.0001, ... up to 100, then again from 0.
 double next(double l)

@@ -2,38 +2,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "clothoid/clothoid.h"
+#include "driver/chunk.h"
+#include "driver/locks.h"
 
 namespace driver {
 
 namespace {
 
-// Runs with fewer stations than this take no thread (measured: below it the
-// start of the threads costs more than they save).
-constexpr double threaded_from = 20000;
-
-// More workers than this no longer make the run faster: the writing of the
-// file is then the bound, and a busy machine deschedules more of them (see
-// docs/performance.md).
-constexpr int workers_max = 12;
-
-// Stations, and so lines, of one chunk.
-constexpr int chunk_lines = 2000;
-
-// The writer's ring: for the threads, pieces enough that the workers place
+// The writer's ring: for the threads, blocks enough that the workers place
 // the next while one is written; alone, the least the writer takes.
 constexpr std::size_t ring_threads = 4;
 constexpr std::size_t ring_alone = 2;
@@ -42,48 +28,13 @@ constexpr std::size_t ring_alone = 2;
 // while it formats the next.
 constexpr std::size_t slots_per_thread = 2;
 
-// A chunk of stations and, once formatted, its lines up to the first
-// station whose point is not finite.
-struct chunk {
-    stations from{0.0, 0.0, 0.0};  // the stations, from their first
-    int count = 0;                 // how many
-    std::size_t len = 0;           // bytes of text
-    int lines = 0;
-    bool lost = false;             // a point is not finite: the text ends here
-    double lost_at = 0.0;          // its station
-
-    // Places and formats the stations into text, lockstep at a time.
-    void format(const placer& placing, char* text)
-    {
-        stations st = from;
-        len = 0;
-        lines = 0;
-        lost = false;
-        double l[clothoid::lockstep];
-        point p[clothoid::lockstep];
-        for (int taken = 0, n; taken < count; taken += n) {
-            n = st.next(l, std::min(clothoid::lockstep, count - taken));
-            placing.at(l, p, n);
-            for (int j = 0; j < n; ++j) {
-                if (!std::isfinite(p[j].x) || !std::isfinite(p[j].y)) {
-                    lost = true;
-                    lost_at = l[j];
-                    return;
-                }
-                len += format_line(p[j].y, p[j].x, text + len);
-                ++lines;
-            }
-        }
-    }
-};
-
 }  // namespace
 
 // The scheduler of the chunks.  Every thread, the calling one (the writing
 // thread) and each worker, runs the same loop: it copies a chunk of its own
 // whose place in the text is known into the writer's ring, or else takes
 // the next chunk into a free slot of its own and places and formats it
-// there, or else waits.  The writing thread first of all writes each piece
+// there, or else waits.  The writing thread first of all writes each block
 // of the ring once it is full.  The chunks are taken in order under the
 // lock (the stations are repeated sums, added up in order); a chunk's place
 // is known once every chunk before it is formatted, and it is then copied
@@ -96,17 +47,18 @@ struct chunk {
 // all of it.  The writing thread therefore never waits for another thread
 // that is late: it copies the first placed chunk not yet copied when its
 // thread is busy, and formats the first chunk without a place itself when
-// its thread takes three times as long as a chunk takes; the formatting
-// done first counts (both give the same bytes).  So a run on threads is
+// its thread takes three times as long as a chunk takes (with workers, it
+// keeps one of its slots free for that); the formatting done first counts
+// (both give the same bytes).  So a run on threads is
 // never much slower than on the calling thread alone.
 //
 // The text ends after the first chunk with a point that is not finite (the
 // chunks after it are dropped), or at a failed write.
 class station_loop::scheduler {
 public:
-    scheduler(const placer& placing, stations st, int workers, int chunk_size, point_writer& out)
+    scheduler(const placer& placing, stations st, int workers, int chunk_size, point_writer& out, pace* watch)
         : placing_(placing), chunk_(chunk_size), workers_(static_cast<std::size_t>(workers)),
-          window_(4 * slots_per_thread * (workers_ + 1)), out_(out), next_(st),
+          window_(4 * slots_per_thread * (workers_ + 1)), out_(out), watch_(watch), next_(st),
           slots_(slots_per_thread * (workers_ + 1)), entries_(window_), threads_(workers_ + 1)
     {
         out.ring(workers > 0 ? ring_threads : ring_alone);
@@ -116,23 +68,24 @@ public:
         workers_at_work_.reserve(workers_);
     }
 
-    ~scheduler()
+    ~scheduler() EXCLUDES(mu_)
     {
         {
-            std::lock_guard<std::mutex> lock(mu_);
+            hold h(mu_);
             stop_ = true;
             wake_all();
         }
         join_workers();
     }
 
-    void start(const std::optional<point>& first)
+    void start(const std::optional<point>& first) EXCLUDES(mu_)
     {
         started_ = true;
         if (first) {
             char line[line_max];
             const std::size_t len = format_line(first->y, first->x, line);
             out_.place(0, line, len);
+            hold h(mu_);
             placed_end_ = copied_end_ = len;
             end_.written = 1;
         }
@@ -151,13 +104,14 @@ public:
         }
     }
 
-    loop_end write()
+    loop_end write() EXCLUDES(mu_)
     {
         if (!started_) {
             start(std::nullopt);
         }
         work(workers_);
         join_workers();
+        hold h(mu_);
         return end_;
     }
 
@@ -198,13 +152,13 @@ private:
     // being copied.
     enum class step { free, formatting, formatted, placed, copying };
 
+    // A slot's members are guarded by mu_ (slots_ is), but for its bytes and
+    // the results in c: while the slot is formatting, the thread formatting
+    // into it owns them, unlocked (it fills c and text); while it is
+    // copying, the thread copying from it reads text, unlocked.  text is
+    // fixed after construction.
     struct slot {
-        // Fixed after construction; its bytes owned, unlocked, by the one
-        // thread that formats into it while the slot is formatting (the
-        // thread whose slot it is) or copies from it while it is copying.
         std::unique_ptr<char[]> text;
-        // Guarded by mu_, but for the results in c, which the formatting
-        // thread fills unlocked while the slot is formatting:
         step state = step::free;
         std::size_t n = 0;             // the chunk's number
         clock::time_point taken;       // when it was taken
@@ -214,82 +168,81 @@ private:
     };
 
     // Chunk n, from its taking until it and all before it are copied.
-    // Guarded by mu_.
     struct entry {
         std::size_t slot = 0;     // where it is
         bool copied = false;
         std::uint64_t end = 0;    // once copied: where its text ends
     };
 
-    // What each thread waits with.  Guarded by mu_.
+    // What each thread waits with.
     struct waiter {
         std::condition_variable wake;
         bool waits = false;
-        bool for_room = false;    // for room in the ring (a piece written)
+        bool for_room = false;    // for room in the ring (a block written)
     };
 
-    static constexpr std::uint64_t piece = point_writer::piece;
+    static constexpr std::uint64_t block = point_writer::block;
 
     // The slots of thread k: k * slots_per_thread and on.
     std::size_t own(std::size_t k, std::size_t j) const { return k * slots_per_thread + j; }
 
     // The text is complete: every chunk placed is copied, and nothing more
     // is to be placed.
-    bool text_ended() const
+    bool text_ended() const REQUIRES(mu_)
     {
         return stop_ || (copied_ == placed_ && (lost_ || (no_more_ && placed_ == claimed_)));
     }
 
-    void wake(std::size_t k)
+    void wake(std::size_t k) REQUIRES(mu_)
     {
         if (threads_[k].waits) {
             threads_[k].wake.notify_one();
         }
     }
 
-    void wake_all()
+    void wake_all() REQUIRES(mu_)
     {
         for (std::size_t k = 0; k <= workers_; ++k) {
             wake(k);
         }
     }
 
-    // The writing thread has work: a full piece, or the end.
-    void wake_writer()
+    // The writing thread has work: a full block, or the end.
+    void wake_writer() REQUIRES(mu_)
     {
-        if (copied_end_ - written_end_ >= piece || text_ended()) {
+        if (copied_end_ - written_end_ >= block || text_ended()) {
             wake(workers_);
         }
     }
 
     // The loop of thread k (workers_: the writing thread).
-    void work(std::size_t k)
+    void work(std::size_t k) EXCLUDES(mu_)
     {
         const bool writes = k == workers_;
-        std::unique_lock<std::mutex> lock(mu_);
+        hold h(mu_);
         for (;;) {
             if (stop_) {
                 return;
             }
             const std::size_t i = oldest_placed(k);
             if (i < slots_.size() && slots_[i].at + slots_[i].c.len - written_end_ <= out_.room()) {
-                copy(i, lock);
+                copy(i);
                 continue;
             }
-            if (writes && copied_end_ - written_end_ >= piece) {
-                write_pieces(lock);
+            if (writes && copied_end_ - written_end_ >= block) {
+                write_blocks();
                 continue;
             }
-            // The first chunk not yet copied holds back the pieces: when its
+            // The first chunk not yet copied holds back the blocks: when its
             // thread is busy with its next chunk, the writing thread copies
             // it (the text then crosses to its core as it would for the
             // write).
             if (writes && copied_ < placed_ && slots_[entries_[copied_ % window_].slot].state == step::placed) {
-                copy(entries_[copied_ % window_].slot, lock);
+                copy(entries_[copied_ % window_].slot);
                 continue;
             }
             if (writes && text_ended()) {
-                finish(lock);
+                finish();
                 return;
             }
             const std::size_t f = free_slot(k);
@@ -298,25 +251,28 @@ private:
             // writing thread formats it too, and the first copy done counts.
             const clock::time_point late = writes && f < slots_.size() ? first_unplaced_late() : never;
             if (late != never && clock::now() >= late) {
-                twin(entries_[placed_ % window_].slot, f, lock);
+                twin(entries_[placed_ % window_].slot, f);
                 continue;
             }
+            // Beside workers, the writing thread keeps a slot free for that
+            // copy: it takes a chunk only into the first of two free slots.
             const bool more = !no_more_ && !lost_;
-            if (more && f < slots_.size() && claimed_ - copied_ < window_) {
-                take_and_format(f, lock);
+            const bool may_take = f < slots_.size() && (!writes || workers_ == 0 || free_slots(k) > 1);
+            if (more && may_take && claimed_ - copied_ < window_) {
+                take_and_format(f);
                 continue;
             }
             if (!writes && !more && holds_nothing(k)) {
                 return;  // nothing of its own left, and nothing more to take
             }
-            sleep(k, i < slots_.size(), late, lock);
+            sleep(k, i < slots_.size(), late);
         }
     }
 
     static constexpr clock::time_point never = clock::time_point::max();
 
     // Thread k's placed slot of the oldest chunk, or slots_.size().
-    std::size_t oldest_placed(std::size_t k) const
+    std::size_t oldest_placed(std::size_t k) const REQUIRES(mu_)
     {
         std::size_t i = slots_.size();
         for (std::size_t j = 0; j < slots_per_thread; ++j) {
@@ -329,7 +285,7 @@ private:
     }
 
     // A free slot of thread k, or slots_.size().
-    std::size_t free_slot(std::size_t k) const
+    std::size_t free_slot(std::size_t k) const REQUIRES(mu_)
     {
         for (std::size_t j = 0; j < slots_per_thread; ++j) {
             if (slots_[own(k, j)].state == step::free) {
@@ -339,8 +295,15 @@ private:
         return slots_.size();
     }
 
+    // How many slots of thread k are free.
+    std::size_t free_slots(std::size_t k) const REQUIRES(mu_)
+    {
+        return static_cast<std::size_t>(std::count_if(&slots_[own(k, 0)], &slots_[own(k, 0)] + slots_per_thread,
+                                                      [](const slot& s) { return s.state == step::free; }));
+    }
+
     // Every slot of thread k is free.
-    bool holds_nothing(std::size_t k) const
+    bool holds_nothing(std::size_t k) const REQUIRES(mu_)
     {
         return std::all_of(&slots_[own(k, 0)], &slots_[own(k, 0)] + slots_per_thread,
                            [](const slot& s) { return s.state == step::free; });
@@ -349,7 +312,7 @@ private:
     // When the thread formatting the first chunk without its place is late
     // with it (three times as long as the last chunk took); never when that
     // chunk is not being formatted, or is being formatted twice already.
-    clock::time_point first_unplaced_late() const
+    clock::time_point first_unplaced_late() const REQUIRES(mu_)
     {
         if (placed_ == claimed_ || lost_) {
             return never;
@@ -360,15 +323,15 @@ private:
 
     // Thread k waits until it is woken, or until the time given; for room
     // in the ring when it holds a placed chunk that does not fit.
-    void sleep(std::size_t k, bool for_room, clock::time_point until, std::unique_lock<std::mutex>& lock)
+    void sleep(std::size_t k, bool for_room, clock::time_point until) REQUIRES(mu_)
     {
         waiter& w = threads_[k];
         w.waits = true;
         w.for_room = for_room;
         if (until != never) {
-            w.wake.wait_until(lock, until);
+            mu_.wait_until(w.wake, until);
         } else {
-            w.wake.wait(lock);
+            mu_.wait(w.wake);
         }
         w.waits = false;
         w.for_room = false;
@@ -376,7 +339,7 @@ private:
 
     // Takes the next chunk into slot f and formats it, the lock let go
     // meanwhile.
-    void take_and_format(std::size_t f, std::unique_lock<std::mutex>& lock)
+    void take_and_format(std::size_t f) REQUIRES(mu_)
     {
         slot& s = slots_[f];
         s.c.from = next_;
@@ -386,14 +349,13 @@ private:
             wake_all();
             return;
         }
+        const std::size_t n = claimed_;
         s.state = step::formatting;
-        s.n = claimed_;
+        s.n = n;
         s.taken = clock::now();
-        entries_[claimed_ % window_] = {f, false, 0};
+        entries_[n % window_] = {f, false, 0};
         ++claimed_;
-        lock.unlock();
-        s.c.format(placing_, s.text.get());
-        lock.lock();
+        format_unlocked(f, true);
         typical_ = clock::now() - s.taken;
         // A chunk that the writing thread formatted meanwhile too, or one
         // after a lost point, is dropped.
@@ -402,9 +364,25 @@ private:
         place_in_line();
     }
 
+    // Formats the chunk of slot f, which is formatting, the lock let go
+    // meanwhile (the slot's text and results are the calling thread's);
+    // tells watch_ that it was taken, when told to.
+    void format_unlocked(std::size_t f, bool tell) REQUIRES(mu_)
+    {
+        chunk& c = slots_[f].c;
+        char* const text = slots_[f].text.get();
+        const std::size_t n = slots_[f].n;
+        mu_.unlock();
+        if (tell && watch_ != nullptr) {
+            watch_->taken(n, f / slots_per_thread == workers_);
+        }
+        c.format(placing_, text);
+        mu_.lock();
+    }
+
     // The writing thread: formats the chunk of slot h, which another thread
     // is late with, into its own slot f; the first of the two done counts.
-    void twin(std::size_t h, std::size_t f, std::unique_lock<std::mutex>& lock)
+    void twin(std::size_t h, std::size_t f) REQUIRES(mu_)
     {
         slot& t = slots_[f];
         const std::size_t n = slots_[h].n;
@@ -413,14 +391,15 @@ private:
         t.n = n;
         t.state = step::formatting;
         t.taken = clock::now();
-        lock.unlock();
-        t.c.format(placing_, t.text.get());
-        lock.lock();
+        format_unlocked(f, false);
         if (slots_[h].state == step::formatting && slots_[h].n == n && !lost_) {
             slots_[h].dropped = true;
             entries_[n % window_].slot = f;
             t.state = step::formatted;
             place_in_line();
+            if (watch_ != nullptr) {
+                watch_->twinned(n);
+            }
         } else {
             t.state = step::free;
         }
@@ -428,7 +407,7 @@ private:
 
     // Gives the chunks that are formatted and next in line their places,
     // waking each one's thread.
-    void place_in_line()
+    void place_in_line() REQUIRES(mu_)
     {
         while (!lost_ && placed_ < claimed_ && slots_[entries_[placed_ % window_].slot].state == step::formatted) {
             const std::size_t i = entries_[placed_ % window_].slot;
@@ -456,18 +435,21 @@ private:
     // Copies the text of slot i to its place in the ring, the lock let go
     // meanwhile; the copied text then runs on to the first chunk not yet
     // copied.
-    void copy(std::size_t i, std::unique_lock<std::mutex>& lock)
+    void copy(std::size_t i) REQUIRES(mu_)
     {
         slot& s = slots_[i];
         s.state = step::copying;
-        lock.unlock();
-        out_.place(s.at, s.text.get(), s.c.len);
-        lock.lock();
+        const std::uint64_t at = s.at;
+        const char* const text = s.text.get();
+        const std::size_t len = s.c.len;
+        mu_.unlock();
+        out_.place(at, text, len);
+        mu_.lock();
         s.state = step::free;
         wake(i / slots_per_thread);  // when another copied it, its thread may wait for the slot
         entry& e = entries_[s.n % window_];
         e.copied = true;
-        e.end = s.at + s.c.len;
+        e.end = at + len;
         const bool window_was_full = claimed_ - copied_ >= window_;
         while (copied_ < placed_ && entries_[copied_ % window_].copied) {
             copied_end_ = entries_[copied_ % window_].end;
@@ -479,13 +461,13 @@ private:
         wake_writer();
     }
 
-    // The writing thread: the full pieces, the lock let go meanwhile.
-    void write_pieces(std::unique_lock<std::mutex>& lock)
+    // The writing thread: the full blocks, the lock let go meanwhile.
+    void write_blocks() REQUIRES(mu_)
     {
         const std::uint64_t end = copied_end_;
-        lock.unlock();
+        mu_.unlock();
         out_.write_full(end);
-        lock.lock();
+        mu_.lock();
         written_end_ = out_.written();
         if (out_.failed()) {
             stop_ = true;
@@ -501,12 +483,12 @@ private:
 
     // The writing thread, at the end of the text: the rest, then the loop
     // is over.
-    void finish(std::unique_lock<std::mutex>& lock)
+    void finish() REQUIRES(mu_)
     {
         const std::uint64_t end = copied_end_;
-        lock.unlock();
+        mu_.unlock();
         out_.finish(end);
-        lock.lock();
+        mu_.lock();
         written_end_ = out_.written();
         stop_ = true;
         wake_all();
@@ -518,24 +500,24 @@ private:
     const std::size_t workers_;   // thread workers_ is the writing thread
     const std::size_t window_;    // most chunks taken and not yet copied with all before them
     point_writer& out_;           // place() by any thread; the rest by the writing thread
+    pace* const watch_;           // a test's, or none
 
-    // Guarded by mu_.
-    std::mutex mu_;
-    stations next_;               // the stations not yet taken
-    std::vector<slot> slots_;     // thread k's are own(k, 0) and on
-    std::vector<entry> entries_;  // chunk n at n % window_
-    std::vector<waiter> threads_; // thread k's at k
-    std::size_t claimed_ = 0;     // chunks taken
-    std::size_t placed_ = 0;      // chunks whose place in the text is known
-    std::size_t copied_ = 0;      // chunks copied, and all before them
-    std::uint64_t placed_end_ = 0;   // the text so far, placed
-    std::uint64_t copied_end_ = 0;   // the text so far, copied
-    std::uint64_t written_end_ = 0;  // the text so far, written
-    bool no_more_ = false;        // every station taken
-    bool lost_ = false;           // a chunk with a lost point is placed: the text ends with it
-    bool stop_ = false;           // the loop is over: the text written, a write failed, or never to be written
-    loop_end end_ = {0, std::nullopt};
-    clock::duration typical_ = std::chrono::milliseconds(1);  // how long the last chunk took to format
+    mutex mu_;
+    stations next_ GUARDED_BY(mu_);               // the stations not yet taken
+    std::vector<slot> slots_ GUARDED_BY(mu_);     // thread k's are own(k, 0) and on
+    std::vector<entry> entries_ GUARDED_BY(mu_);  // chunk n at n % window_
+    std::vector<waiter> threads_ GUARDED_BY(mu_); // thread k's at k
+    std::size_t claimed_ GUARDED_BY(mu_) = 0;     // chunks taken
+    std::size_t placed_ GUARDED_BY(mu_) = 0;      // chunks whose place in the text is known
+    std::size_t copied_ GUARDED_BY(mu_) = 0;      // chunks copied, and all before them
+    std::uint64_t placed_end_ GUARDED_BY(mu_) = 0;   // the text so far, placed
+    std::uint64_t copied_end_ GUARDED_BY(mu_) = 0;   // the text so far, copied
+    std::uint64_t written_end_ GUARDED_BY(mu_) = 0;  // the text so far, written
+    bool no_more_ GUARDED_BY(mu_) = false;        // every station taken
+    bool lost_ GUARDED_BY(mu_) = false;           // a chunk with a lost point is placed: the text ends with it
+    bool stop_ GUARDED_BY(mu_) = false;           // the loop is over: the text written, a write failed, or never to be written
+    loop_end end_ GUARDED_BY(mu_) = {0, std::nullopt};
+    clock::duration typical_ GUARDED_BY(mu_) = std::chrono::milliseconds(1);  // how long the last chunk took to format
 
     // Owned by the calling thread: started by start(), joined by write() or
     // the destructor.
@@ -545,28 +527,14 @@ private:
     std::vector<std::thread> workers_at_work_;
 };
 
-spread spread_for(double n)
-{
-#ifdef CLOTHOID_ONE_THREAD
-    const bool one_thread = true;  // built with CLOTHOID_THREADS=OFF
-#else
-    const bool one_thread = false;
-#endif
-    if (one_thread || !(n >= threaded_from)) {
-        return {0, chunk_lines};
-    }
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return {std::clamp(cores - 1, 0, workers_max), chunk_lines};
-}
-
-station_loop::station_loop(const placer& placing, stations st, spread how, point_writer& out)
+station_loop::station_loop(const placer& placing, stations st, spread how, point_writer& out, pace* watch)
 {
     // Where the system refuses the memory for the workers, half as many
     // (each needs its slots), and at last the calling thread alone;
     // std::bad_alloc when not even that is had.
     for (int w = how.workers;; w /= 2) {
         try {
-            s_ = std::make_unique<scheduler>(placing, st, w, how.chunk, out);
+            s_ = std::make_unique<scheduler>(placing, st, w, how.chunk, out, watch);
             return;
         } catch (const std::bad_alloc&) {
             if (w == 0) {

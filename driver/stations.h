@@ -4,16 +4,18 @@
 #ifndef CLOTHOID_DRIVER_STATIONS_H
 #define CLOTHOID_DRIVER_STATIONS_H
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
+#include "driver/spread.h"
 #include "driver/writer.h"
 #include "points/place.h"
 #include "points/stations.h"
 
 namespace driver {
 
-// The pieces of a run that the loop takes from the library of the points.
+// What of a run that the loop takes from the library of the points.
 using points::frame;
 using points::placer;
 using points::point;
@@ -26,17 +28,18 @@ struct loop_end {
     std::optional<double> lost_at;
 };
 
-// How the loop is spread: worker threads that place and format chunks of
-// stations beside the calling thread (0: the calling thread alone), and
-// the stations of a chunk.
-struct spread {
-    int workers;
-    int chunk;
+// The loop's progress, for a test that holds a thread back: taken() is
+// called by the thread that has taken chunk n (writes: the writing thread)
+// before it formats it, without the loop's lock, so that it may wait there
+// as a descheduled thread would; twinned() when the writing thread's own
+// copy of chunk n, which another thread was late with, counts, with the
+// lock held.
+class pace {
+public:
+    virtual ~pace() = default;
+    virtual void taken(std::size_t n, bool writes) = 0;
+    virtual void twinned(std::size_t n) = 0;
 };
-
-// The spread for a run of about n stations: no thread for a short run, where
-// starting one costs more than it saves.
-spread spread_for(double n);
 
 // The loop over the stations of a run into a point writer, with all the
 // memory it needs (the writer's ring too) had at construction, before the
@@ -46,8 +49,9 @@ class station_loop {
 public:
     // The memory for the spread how or, where the system refuses it, for
     // fewer workers, down to the calling thread alone; throws
-    // std::bad_alloc when not even that is had.
-    station_loop(const placer& placing, stations st, spread how, point_writer& out);
+    // std::bad_alloc when not even that is had.  watch, when given, sees
+    // the progress (a test's).
+    station_loop(const placer& placing, stations st, spread how, point_writer& out, pace* watch = nullptr);
     // Stops the workers (after the chunk each is formatting) and waits for
     // them: a loop started and never written leaves the file untouched.
     ~station_loop();
@@ -62,7 +66,7 @@ public:
 
     // With the writer open: writes the lines (starting the work first when
     // start() has not), up to the first station whose point is not finite,
-    // or up to the piece whose write failed; the rest of the text is then
+    // or up to the block whose write failed; the rest of the text is then
     // written too.  Gives the same lines for every spread.  Once only.
     loop_end write();
 

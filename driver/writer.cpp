@@ -16,9 +16,9 @@ point_writer::~point_writer()
     }
 }
 
-void point_writer::ring(std::size_t pieces)
+void point_writer::ring(std::size_t blocks)
 {
-    const std::size_t n = std::max<std::size_t>(pieces, 2) * piece;
+    const std::size_t n = std::max<std::size_t>(blocks, 2) * block;
     buf_.reset();  // a ring had before goes first: the system may have room for one only
     size_ = 0;
     buf_.reset(new char[n]);
@@ -33,14 +33,14 @@ bool point_writer::open(const char* path, const io::wait_note& note)
         error_ = f.why;
         return false;
     }
-    // The pieces are gathered in the ring and written whole.
+    // The blocks are gathered in the ring and written whole.
     std::setvbuf(fp_, nullptr, _IONBF, 0);
     return true;
 }
 
-void point_writer::place(std::uint64_t at, const char* text, std::size_t len) const
+void point_writer::place(std::uint64_t at, const char* text, std::size_t len)
 {
-    // The ring is a whole number of pieces, so a piece never crosses its
+    // The ring is a whole number of blocks, so a block never crosses its
     // end; a text may, and goes on at its start.
     const std::size_t i = static_cast<std::size_t>(at % size_);
     const std::size_t n = std::min(len, size_ - i);
@@ -50,8 +50,8 @@ void point_writer::place(std::uint64_t at, const char* text, std::size_t len) co
 
 void point_writer::write_full(std::uint64_t end)
 {
-    while (end - written_ >= piece && !failed()) {
-        put(piece);
+    while (end - written_ >= block && !failed()) {
+        put(block);
     }
 }
 

@@ -19,9 +19,9 @@ namespace driver {
 using io::format_line;
 using io::line_max;
 
-// The one owner of the file's bytes: a sink of pieces.  Text is placed at
+// The one owner of the file's bytes: a sink of blocks.  Text is placed at
 // its offset in the file (by any thread, each into bytes of its own) into a
-// ring of whole pieces; the writing thread writes each piece once all its
+// ring of whole blocks; the writing thread writes each block once all its
 // bytes are placed, and at the end the rest.
 //
 // Who may call what: ring() before anything else; place() from any thread,
@@ -36,11 +36,11 @@ public:
     point_writer& operator=(const point_writer&) = delete;
     ~point_writer();
 
-    // Has the memory of a ring of pieces (at least two, so that a piece's
+    // Has the memory of a ring of blocks (at least two, so that a block's
     // last line can be placed in the next one while it is not yet written);
     // throws std::bad_alloc when it is refused.  Before open(): the text may
     // be placed before the file is emptied.
-    void ring(std::size_t pieces);
+    void ring(std::size_t blocks);
 
     // Creates or empties the file, once no other run or program holds it
     // (see io::open_locked, which gives note); false when it cannot be opened,
@@ -48,21 +48,21 @@ public:
     bool open(const char* path, const io::wait_note& note = {});
 
     // Copies len bytes of text to offset at of the file, into the ring.
-    void place(std::uint64_t at, const char* text, std::size_t len) const;
+    void place(std::uint64_t at, const char* text, std::size_t len);
 
     // The bytes the ring holds.
     std::size_t room() const { return size_; }
 
-    // The bytes written so far: always a whole number of pieces until
+    // The bytes written so far: always a whole number of blocks until
     // finish().
     std::uint64_t written() const { return written_; }
 
-    // The bytes below end are all placed: writes the whole pieces among them
+    // The bytes below end are all placed: writes the whole blocks among them
     // not yet written.
     void write_full(std::uint64_t end);
 
     // The bytes below end are all placed, and nothing more will be: writes
-    // them all, the last piece shorter.
+    // them all, the last block shorter.
     void finish(std::uint64_t end);
 
     // Closes the file.  False when any write or the close failed; error()
@@ -74,10 +74,10 @@ public:
     // A write has failed: the lines from here on are lost anyway.
     bool failed() const { return !error_.empty(); }
 
-    // The file is written in pieces of exactly piece bytes, each starting at
-    // a multiple of the piece in the file, so that the kernel copies whole
-    // pages; only the last piece is shorter.
-    static constexpr std::size_t piece = std::size_t{1} << 20;
+    // The file is written in blocks of exactly block bytes (1 MiB), each starting at
+    // a multiple of the block in the file, so that the kernel copies whole
+    // pages; only the last block is shorter.
+    static constexpr std::size_t block = std::size_t{1} << 20;
 
 private:
     // Writes the len bytes from offset written_, in the ring's one run of
@@ -87,7 +87,7 @@ private:
     std::FILE* fp_ = nullptr;
     std::string error_;
     std::unique_ptr<char[]> buf_;  // the ring: byte at of the file is at at % size_
-    std::size_t size_ = 0;         // a whole number of pieces
+    std::size_t size_ = 0;         // a whole number of blocks
     std::uint64_t written_ = 0;
 };
 

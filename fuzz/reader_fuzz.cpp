@@ -1,8 +1,8 @@
 // The reference-point reader on arbitrary bytes.  The same bytes are read
 // whole, one byte at a time and in chunks of varying size, and once more by
 // a slow reading that works on the whole text with string operations: up to
-// the first 0x1A, every CR LF made LF, cut into pieces after each LF or at
-// 255 characters, each piece cut at its first NUL.  All four must agree.
+// the first 0x1A, every CR LF made LF, cut into records after each LF or at
+// 255 characters, each record cut at its first NUL.  All four must agree.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,10 +76,10 @@ result slow(std::string_view bytes)
         std::size_t end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end + 1;
         end = std::min(end, start + 255);
-        std::string piece = text.substr(start, end - start);
+        std::string record = text.substr(start, end - start);
         start = end;
-        piece = piece.substr(0, piece.find('\0'));
-        const std::vector<std::string> w = words(piece);
+        record = record.substr(0, record.find('\0'));
+        const std::vector<std::string> w = words(record);
         if (w.empty() || (w[0] != "hp1" && w[0] != "hp2")) {
             continue;
         }

@@ -55,21 +55,21 @@ void ref_reader::finish()
         put('\r');
     }
     if (len_ > 0) {
-        end_piece();
+        end_record();
     }
 }
 
 void ref_reader::put(char c)
 {
-    piece_[len_++] = c;
-    if (c == '\n' || len_ == piece_max) {
-        end_piece();
+    record_[len_++] = c;
+    if (c == '\n' || len_ == record_max) {
+        end_record();
     }
 }
 
-void ref_reader::end_piece()
+void ref_reader::end_record()
 {
-    std::string_view text(piece_, len_);
+    std::string_view text(record_, len_);
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) {
         text = text.substr(0, nul);

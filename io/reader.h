@@ -26,10 +26,10 @@ struct hp_line {
 // Reads the bytes of a reference-point file as they come, in any chunks.
 //
 // A carriage return right before a line feed is dropped, and a byte 0x1A
-// ends the file.  What is left is taken in pieces as a line reader with a
-// 256-byte buffer takes it: a piece ends after a line feed or after 255
-// characters, and each piece is handled as a line of its own.  A piece's
-// text ends at its first NUL byte.  The tokens of a piece are its runs of
+// ends the file.  What is left is taken in records as a line reader with a
+// 256-byte buffer takes it: a record ends after a line feed or after 255
+// characters, and each record is handled as a line of its own.  A record's
+// text ends at its first NUL byte.  The tokens of a record are its runs of
 // characters other than white space; the first is the keyword, compared
 // whole and case-sensitively.  The last line of each keyword counts.
 class ref_reader {
@@ -38,20 +38,20 @@ public:
     // 0x1A byte; later bytes are not looked at.
     bool feed(const char* p, std::size_t n);
 
-    // Ends the file: handles the last piece, also without a line feed.
+    // Ends the file: handles the last record, also without a line feed.
     void finish();
 
     const hp_line& hp1() const { return hp1_; }
     const hp_line& hp2() const { return hp2_; }
 
 private:
-    static constexpr std::size_t piece_max = 255;
+    static constexpr std::size_t record_max = 255;
 
     void put(char c);
-    void end_piece();
+    void end_record();
     void handle(std::string_view text);
 
-    char piece_[piece_max];
+    char record_[record_max];
     std::size_t len_ = 0;
     bool cr_ = false;     // a carriage return waits for the next byte
     bool ended_ = false;  // 0x1A seen

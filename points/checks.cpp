@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "geometry/plane.h"
-#include "geometry/trig.h"
 
 namespace points {
 
@@ -205,9 +204,8 @@ or_refusal<reference> given_reference(const reference& r)
 
 frame frame_of(const args& g, const reference& r)
 {
-    const double pi = trig::atan2(0.0, -1.0);
     const double hp_angle = geometry::polar_of(r.hp2x - r.hp1x, r.hp2y - r.hp1y).a;
-    return frame{g.a, g.curve, g.wid, pi, r.hp1x, r.hp1y, hp_angle};
+    return frame{g.a, g.curve, g.wid, r.hp1x, r.hp1y, hp_angle};
 }
 
 std::string beyond(double l)

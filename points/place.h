@@ -12,10 +12,11 @@ struct frame {
     double a;         // |A|
     double curve;     // +1 when A is positive, -1 when negative
     double wid;       // width in drawing units (times 1000)
-    double pi;        // atan2(0, -1)
     double hp1x;      // start point of the clothoid
     double hp1y;
     double hp_angle;  // direction of the initial tangent
+
+    static constexpr double pi = 0x1.921fb54442d18p+1;  // atan2(0, -1), the double nearest pi
 };
 
 // A point as the point list writes it: y first.

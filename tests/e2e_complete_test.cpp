@@ -107,7 +107,7 @@ const std::string origin = "hp1 0 0\nhp2 0 1\n";
 
 const std::string comments = "* comment line\r\nhp2 300 150 extra\r\nxx 1 2\r\n\r\nhp1 200.25 100.5\r\n";
 
-// The reference-point file: its lines, their pieces and odd bytes in them.
+// The reference-point file: its lines, their records and odd bytes in them.
 INSTANTIATE_TEST_SUITE_P(
     files, completes,
     testing::Values(
@@ -130,17 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A token longer than the 19-character value buffer is accepted whole.
         completion{"long_value_token", "hp1 1000 0000000000000000000000000000000002000\nhp2 1000 3000\n", worked,
                    plus},
-        // A line of more than 255 characters is taken in pieces: the second
-        // piece here is " hp2 1000 3000".
-        completion{"long_line_in_pieces", "hp1 1000 2000\n" + std::string(255, 'x') + " hp2 1000 3000\n", worked,
+        // A line of more than 255 characters is taken in records: the second
+        // record here is " hp2 1000 3000".
+        completion{"long_line_in_records", "hp1 1000 2000\n" + std::string(255, 'x') + " hp2 1000 3000\n", worked,
                    plus},
         completion{"megabyte_line", megabyte + "\n" + ref, worked, plus},
-        // 4112 pieces of 255 spaces, then "hp2 1000 3000" as a piece of its own.
-        completion{"megabyte_line_ending_in_a_piece",
+        // 4112 records of 255 spaces, then "hp2 1000 3000" as a record of its own.
+        completion{"megabyte_line_ending_in_a_record",
                    "hp1 1000 2000\n" + std::string(255 * 4112, ' ') + "hp2 1000 3000\n", worked, plus},
         completion{"nul_after_the_values", "hp1 1000 2000" + std::string(1, '\0') + " 9 9\nhp2 1000 3000\n", worked,
                    plus},
-        // The piece cuts the x value to 3e245: hp2 lies further along the same tangent.
+        // The record cuts the x value to 3e245: hp2 lies further along the same tangent.
         completion{"value_token_of_100000_cut_on_hp2", "hp1 1000 2000\nhp2 1000 3" + long_digits + "\n", worked,
                    plus}),
     by_name());

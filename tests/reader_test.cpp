@@ -63,26 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing after 0x1A is read, not even the rest of its line.
         read_case{"1a_ends_file", "hp2 3 4\x1ahp1 1 2\n", false, 0, 0, 0, true},
         read_case{"1a_in_a_value", "hp1 1 2\x1a" "5\n", true, 2, 1, 2, false},
-        // A piece's text ends at a NUL byte.
-        read_case{"nul_ends_piece", std::string("hp1 1 2\0 hp1 9 9\n", 16), true, 2, 1, 2, false},
+        // A record's text ends at a NUL byte.
+        read_case{"nul_ends_record", std::string("hp1 1 2\0 hp1 9 9\n", 16), true, 2, 1, 2, false},
         read_case{"nul_hides_keyword", std::string("\0hp1 1 2\n", 9), false, 0, 0, 0, false},
         read_case{"one_value", "hp1 1\n", true, 1, 0, 0, false},
         read_case{"extra_tokens", "hp1 1 2 3 4\n", true, 2, 1, 2, false},
-        // 254 characters and the line feed fit in one piece; the next line is whole.
+        // 254 characters and the line feed fit in one record; the next line is whole.
         read_case{"line_of_254", x254 + "\nhp1 1 2\n", true, 2, 1, 2, false},
-        // 255 characters fill a piece; the line feed makes an empty one.
+        // 255 characters fill a record; the line feed makes an empty one.
         read_case{"line_of_255", x255 + "\nhp1 1 2\n", true, 2, 1, 2, false},
-        // The second piece of a long line starts with hp1 and counts.
-        read_case{"second_piece_is_a_line", x255 + "  hp1 1 2\n", true, 2, 1, 2, false},
+        // The second record of a long line starts with hp1 and counts.
+        read_case{"second_record_is_a_line", x255 + "  hp1 1 2\n", true, 2, 1, 2, false},
         // The carriage return before the line feed is dropped before the
-        // pieces are cut: 254 x and CR LF is one piece, then "hp1 1 2".
-        read_case{"crlf_does_not_count_in_piece", x254 + "\r\nhp1 1 2\n", true, 2, 1, 2, false},
-        // A lone carriage return is kept and counts: the piece of 255 ends
-        // right after it, and "hp1 7 8" starts a piece of its own.
+        // records are cut: 254 x and CR LF is one record, then "hp1 1 2".
+        read_case{"crlf_does_not_count_in_record", x254 + "\r\nhp1 1 2\n", true, 2, 1, 2, false},
+        // A lone carriage return is kept and counts: the record of 255 ends
+        // right after it, and "hp1 7 8" starts a record of its own.
         read_case{"lone_cr_counts", x254 + "\rhp1 7 8\n", true, 2, 7, 8, false},
         read_case{"cr_at_end_of_file", "hp1 1 2\r", true, 2, 1, 2, false},
-        // The 255th character ends the piece inside the x token: "0...01" reads as 1.
-        read_case{"value_cut_by_piece", "hp1 1 " + std::string(248, '0') + "12\n", true, 2, 1, 1, false}),
+        // The 255th character ends the record inside the x token: "0...01" reads as 1.
+        read_case{"value_cut_by_record", "hp1 1 " + std::string(248, '0') + "12\n", true, 2, 1, 1, false}),
     by_name());
 
 // An overflowing value is kept for the message; one on an earlier line that

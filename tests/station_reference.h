@@ -4,6 +4,8 @@
 #ifndef CLOTHOID_TESTS_STATION_REFERENCE_H
 #define CLOTHOID_TESTS_STATION_REFERENCE_H
 
+#include <cmath>
+
 #include "clothoid/clothoid.h"
 #include "points/place.h"
 #include "geometry/geometry.h"
@@ -21,7 +23,8 @@ inline points::point plain_station(const points::frame& f, double l)
     const double cx = cloth.x;
     const double cy = cloth.y;
 
-    geometry::rec(f.wid * f.curve, f.pi / 2.0);
+    const double pi = std::atan2(0.0, -1.0);
+    geometry::rec(f.wid * f.curve, pi / 2.0);
     const double p = pol.x;
     const double q = pol.y;
 

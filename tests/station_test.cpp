@@ -49,7 +49,7 @@ TEST(placer, same_bits_as_plain_calls_in_special_frames)
     for (const double angle : {0.0, pi, -pi, pi / 2.0, -pi / 2.0, pi / 4.0, 3.0, -2.0, 100.0}) {
         for (const double curve : {1.0, -1.0}) {
             for (const double wid : {1000.0, -1000.0, 0.0, -3500.0, 1e-3}) {
-                const frame f = {100.0, curve, wid, pi, 2000.0, 1000.0, angle};
+                const frame f = {100.0, curve, wid, 2000.0, 1000.0, angle};
                 for (double l = -100.0; l <= 100.0; l += 0.7) {
                     expect_same(f, l);
                 }
@@ -73,7 +73,7 @@ TEST(placer, same_bits_as_plain_calls_in_random_frames)
         const double a = std::pow(10.0, decade(gen));
         const double curve = unit(gen) < 0.0 ? -1.0 : 1.0;
         const double wid = 1000.0 * std::pow(10.0, decade(gen)) * (unit(gen) < 0.0 ? -1.0 : 1.0);
-        const frame f = {a, curve, wid, pi, 1e5 * unit(gen), 1e5 * unit(gen), angle(gen)};
+        const frame f = {a, curve, wid, 1e5 * unit(gen), 1e5 * unit(gen), angle(gen)};
         for (int j = 0; j < 50; ++j) {
             // l = a * sqrt(2 t), of either sign.
             const double l = a * std::sqrt(2.0 * tangent(gen)) * (unit(gen) < 0.0 ? -1.0 : 1.0);

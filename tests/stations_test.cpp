@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -31,8 +33,6 @@ using driver::frame;
 using driver::loop_end;
 using driver::placer;
 using driver::spread;
-
-const double pi = std::atan2(0.0, -1.0);
 
 struct span {
     double l1;
@@ -103,21 +103,22 @@ protected:
     }
 
     // The loop of the spread into the file, and what the file then holds.
-    loop_end run(const placer& placing, const span& s, spread how, std::string* text)
+    loop_end run(const placer& placing, const span& s, spread how, std::string* text, driver::pace* watch = nullptr)
     {
         driver::point_writer out;
         EXPECT_TRUE(out.open(path_.string().c_str()));
-        const loop_end end = driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out).write();
+        const loop_end end =
+            driver::station_loop(placing, driver::stations(s.l1, s.l2, s.pch), how, out, watch).write();
         EXPECT_TRUE(out.close()) << out.error();
         *text = written();
         return end;
     }
 
-    void expect_same_as_plain(const placer& placing, const span& s, spread how)
+    void expect_same_as_plain(const placer& placing, const span& s, spread how, driver::pace* watch = nullptr)
     {
         const plain_run want = plain(placing, s);
         std::string got;
-        const loop_end end = run(placing, s, how, &got);
+        const loop_end end = run(placing, s, how, &got, watch);
         EXPECT_EQ(end.written, want.end.written) << where(how);
         EXPECT_EQ(end.lost_at, want.end.lost_at) << where(how);
         EXPECT_TRUE(got == want.text) << where(how) << ": " << got.size() << " bytes, " << want.text.size() << " wanted";
@@ -154,7 +155,7 @@ TEST(stations, repeated_sums_then_l2)
 // order or cut short shows as other bytes.
 TEST_F(station_loop, every_spread_writes_the_plain_bytes)
 {
-    const placer placing(frame{10.0, -1.0, 1000.0, pi, 2000.0, 1000.0, 0.3});
+    const placer placing(frame{10.0, -1.0, 1000.0, 2000.0, 1000.0, 0.3});
     for (const spread how : spreads) {
         expect_same_as_plain(placing, {0.0, 63.245, 63.245 / 4999.0}, how);
     }
@@ -163,7 +164,7 @@ TEST_F(station_loop, every_spread_writes_the_plain_bytes)
 // Over 1 MiB of lines: lines that cross the end of a piece of the writer.
 TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{3, 777}}) {
         expect_same_as_plain(placing, {0.0, 100.0, 100.0 / 40000.0}, how);
     }
@@ -175,7 +176,7 @@ TEST_F(station_loop, lines_across_the_writer_pieces_stay_whole)
 // ring, or a piece written before it is full, shows as other bytes.
 TEST_F(station_loop, lines_round_the_ring_after_the_start_line)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.5, 100.0, 99.5 / 150000.0};
     const plain_run want = plain(placing, s);
     ASSERT_GT(want.text.size(), std::size_t{4} << 20);
@@ -201,7 +202,7 @@ TEST_F(station_loop, lines_round_the_ring_after_the_start_line)
 // stop its workers and leave the file as it was.
 TEST_F(station_loop, started_before_the_open)
 {
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.0, 100.0, 100.0 / 300000.0};
     const plain_run want = plain(placing, s);
     for (const spread how : {spread{0, 2000}, spread{4, 2000}, spread{12, 500}}) {
@@ -232,7 +233,7 @@ TEST_F(station_loop, started_before_the_open)
 // place in a chunk the station falls on.
 TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
 {
-    const placer placing(frame{1.0, 1.0, 1.5e308, pi, 0.0, 5e307, 0.0});
+    const placer placing(frame{1.0, 1.0, 1.5e308, 0.0, 5e307, 0.0});
     // 0.000005: over 3 MiB of lines before the lost point, the text ring of
     // the threads gone round (in chunks of 7 lines and up: one-line chunks
     // of so many stations take long and add no other ending).
@@ -249,6 +250,83 @@ TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
     }
 }
 
+// A worker late on purpose: the first chunk from chunk `from` on that a
+// worker takes, it holds until the writing thread's own copy of it counts.
+// The writing thread, when it takes such a chunk before any worker has,
+// waits for a worker to take one, so that a worker is late every time.
+// (Each wait gives up after a minute, so that a loop that never takes its
+// own copy fails instead of hanging.)
+class late_worker : public driver::pace {
+public:
+    explicit late_worker(std::size_t from) : from_(from) {}
+
+    void taken(std::size_t n, bool writes) override
+    {
+        std::unique_lock<std::mutex> lock(mu_);
+        if (n < from_ || held_) {
+            return;
+        }
+        if (writes) {
+            changed_.wait_for(lock, std::chrono::minutes(1), [this] { return held_.has_value(); });
+            return;
+        }
+        held_ = n;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return twinned_; });
+    }
+
+    void twinned(std::size_t n) override
+    {
+        const std::lock_guard<std::mutex> lock(mu_);
+        if (held_ == n) {
+            twinned_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    // The chunk held, and whether the writing thread's copy of it counted.
+    std::optional<std::size_t> held() const { return held_; }
+    bool twinned() const { return twinned_; }
+
+private:
+    const std::size_t from_;
+    std::mutex mu_;
+    std::condition_variable changed_;
+    std::optional<std::size_t> held_;
+    bool twinned_ = false;
+};
+
+// The writing thread formats the first chunk without its place itself when
+// the worker that took it is late, and its copy stands in the text: the
+// same bytes as the plain loop, whichever chunk is late (the first, one in
+// the middle, the one before the last, one that holds the lost point).
+TEST_F(station_loop, a_late_worker_leaves_its_chunk_to_the_writing_thread)
+{
+    const placer placing(frame{10.0, -1.0, 1000.0, 2000.0, 1000.0, 0.3});
+    const span s = {0.0, 63.245, 63.245 / 4999.0};  // 5000 stations
+    for (const spread how : {spread{1, 13}, spread{3, 777}, spread{4, 1000}, spread{8, 64}}) {
+        const std::size_t chunks = (5000 + how.chunk - 1) / how.chunk;
+        for (const std::size_t from : {std::size_t{0}, std::size_t{1}, chunks / 2, chunks - 2}) {
+            late_worker watch(from);
+            expect_same_as_plain(placing, s, how, &watch);
+            EXPECT_TRUE(watch.held().has_value()) << where(how) << " from " << from;
+            EXPECT_TRUE(watch.twinned()) << where(how) << " from " << from << ": the writing thread's copy not taken";
+        }
+    }
+    // The point at a station in the middle is lost (as in the test below):
+    // the late chunk is the one before the lost point's or the lost point's
+    // own (the writing thread may take the first), which ends the text.
+    const placer losing(frame{1.0, 1.0, 1.5e308, 0.0, 5e307, 0.0});
+    const span lossy = {2.5066, 4.3416, 0.0007};
+    const plain_run cut = plain(losing, lossy);
+    ASSERT_TRUE(cut.end.lost_at.has_value());
+    const std::size_t lost_chunk = static_cast<std::size_t>(cut.end.written / 13);
+    ASSERT_GT(lost_chunk, 1U);
+    late_worker watch(lost_chunk - 1);
+    expect_same_as_plain(losing, lossy, {3, 13}, &watch);
+    EXPECT_TRUE(watch.twinned()) << "the chunk of the lost point, " << lost_chunk;
+}
+
 // The loop ends when a write fails, on any number of threads: the writer
 // that stops must not leave the others waiting for ever.
 TEST(stations, full_disk_ends_the_loop)
@@ -257,7 +335,7 @@ TEST(stations, full_disk_ends_the_loop)
     if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "/dev/full is not a character device here";
     }
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     for (const spread how : spreads) {
         if (how.chunk < 7) {
             continue;  // over a MiB in chunks of one line takes long; chunk sizes 7 and up cover the ending
@@ -306,7 +384,7 @@ TEST_F(station_loop, threads_refused_leave_the_work_to_the_others)
     if (skips::sanitized) {
         GTEST_SKIP() << "a sanitizer's allocator needs more address space than the limit leaves";
     }
-    const placer placing(frame{100.0, 1.0, 1000.0, pi, 2000.0, 1000.0, 0.0});
+    const placer placing(frame{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.0});
     const span s = {0.0, 100.0, 100.0 / 99999.0};
     const plain_run want = plain(placing, s);
     // Room for the loop's buffers on four workers (some 4 MiB) but not for a
