@@ -34,8 +34,10 @@ current folder first.  NumPy is needed only for array=True.
 
 import ctypes
 import errno as _errno
+import operator
 import os
 import sys
+import threading
 
 __all__ = ["points", "chunks", "count", "line", "reference", "Incomplete"]
 
@@ -55,6 +57,14 @@ _LINE_SIZE = 35
 # the default size of the chunks.
 _BATCH = 4096
 _CHUNK = 65536
+
+# The fewest points a thread of points(..., array=True) is given (starting
+# a thread and its calls cost some tens of microseconds, a part of this
+# size some milliseconds), and the most threads it takes by default: on a
+# loaded machine of 15 processors more than 8 took longer, not less
+# (docs/performance.md).
+_PART = 65536
+_THREADS = 8
 
 
 class Incomplete(ValueError):
@@ -158,6 +168,7 @@ _start_file = _declare("clothoid_start_file", ctypes.c_int, ctypes.POINTER(_Curs
 _next = _declare("clothoid_next", _size, ctypes.POINTER(_Cursor), _doubles, _size)
 _status = _declare("clothoid_status", ctypes.c_int, ctypes.POINTER(_Cursor), ctypes.c_char_p, _size)
 _count = _declare("clothoid_count", _double, ctypes.POINTER(_Cursor))
+_skip = _declare("clothoid_skip", _size, ctypes.POINTER(_Cursor), _size)
 _line = _declare("clothoid_line", _size, _double, _double, ctypes.c_char_p, _size)
 
 __version__ = _version().decode("ascii")
@@ -272,10 +283,62 @@ def _fill(cursor, array, start):
     return _next(cursor, at, room)
 
 
-def _as_array(cursor):
+def _threads(threads):
+    """The number of threads asked for, or by default the processors this
+    process may run on, at most _THREADS."""
+    if threads is None:
+        try:
+            return min(_THREADS, len(os.sched_getaffinity(0)))
+        except AttributeError:
+            return min(_THREADS, os.cpu_count() or 1)
+    if isinstance(threads, bool):
+        raise TypeError("clothoid: threads must be a number of threads, not bool")
+    threads = operator.index(threads)
+    if threads < 1:
+        raise ValueError("clothoid: threads is %d, not a positive number of threads" % threads)
+    return threads
+
+
+def _fill_parts(cursor, out, threads):
+    """Fills out, whose length is the run's count, in parts on threads at
+    once: each part by a copy of the cursor moved to its start by
+    clothoid_skip, which steps the stations as clothoid_next steps them, so
+    the doubles are those of one thread.  ctypes lets go of the GIL during
+    each call; the calling thread fills the first part itself.  Leaves
+    cursor where the last part ends and returns the number of points given:
+    the length of out, or 0 (cursor untouched) when a part came short,
+    which an exact count never lets happen."""
+    n = out.shape[0]
+    parts = min(threads, n // _PART)
+    if parts < 2:
+        return 0
+    edges = [n * i // parts for i in range(parts + 1)]
+    cursors = [_Cursor.from_buffer_copy(cursor)]
+    for i in range(1, parts):
+        cursors.append(_Cursor.from_buffer_copy(cursors[-1]))
+        if _skip(cursors[-1], edges[i] - edges[i - 1]) != edges[i] - edges[i - 1]:
+            return 0
+    given = [0] * parts
+
+    def part(i):
+        given[i] = _fill(cursors[i], out[:edges[i + 1]], edges[i])
+
+    workers = [threading.Thread(target=part, args=(i,), daemon=True) for i in range(1, parts)]
+    for w in workers:
+        w.start()
+    part(0)
+    for w in workers:
+        w.join()
+    if any(given[i] != edges[i + 1] - edges[i] for i in range(parts)):
+        return 0
+    ctypes.memmove(cursor, cursors[-1], ctypes.sizeof(_Cursor))
+    return n
+
+
+def _as_array(cursor, threads):
     numpy = _numpy()
     out = numpy.empty((int(_count(cursor)), 2), dtype=numpy.float64)
-    given = 0
+    given = _fill_parts(cursor, out, threads)
     while True:
         if given == out.shape[0]:
             # The count is exact: the next call finds the end of the run
@@ -304,7 +367,7 @@ def _as_list(cursor):
         out.extend(zip(values, values))
 
 
-def points(reference, a, l1, l2, pitch, width, *, array=False):
+def points(reference, a, l1, l2, pitch, width, *, array=False, threads=None):
     """The points of the run, in order: the lines of the tool's temp.txt.
 
     reference: the reference-point file (a str, bytes or path-like name,
@@ -318,13 +381,22 @@ def points(reference, a, l1, l2, pitch, width, *, array=False):
     units; with array=True a NumPy float64 array of shape (n, 2), column 0
     the y values and column 1 the x values, filled in place by the library.
 
+    threads: with array=True, the most threads that fill parts of the
+    array at once (each its own part, with its own copy of the run's
+    cursor); None, the default, is as many as the processors this process
+    may run on, but at most 8.  A thread is given at least 65,536 points, so short runs
+    take one thread.  The doubles are the same for every number of threads;
+    threads=1 fills the array on the calling thread alone.  The list is
+    always made on the calling thread.
+
     Raises ValueError with the tool's reason for a refused run, OSError for
     a reference file that cannot be opened or read (its strerror the tool's
     text, its filename the file's), and Incomplete (a ValueError) carrying
     the points given before a point that leaves the range of a double.
     """
+    threads = _threads(threads)
     cursor = _begin(reference, a, l1, l2, pitch, width)
-    result = _as_array(cursor) if array else _as_list(cursor)
+    result = _as_array(cursor, threads) if array else _as_list(cursor)
     lost = _lost(cursor)
     if lost is not None:
         raise Incomplete(lost, len(result), result)
