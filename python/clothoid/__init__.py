@@ -37,7 +37,7 @@ import errno as _errno
 import operator
 import os
 import sys
-import threading
+import _thread
 
 __all__ = ["points", "chunks", "count", "line", "reference", "Incomplete"]
 
@@ -319,16 +319,25 @@ def _fill_parts(cursor, out, threads):
         if _skip(cursors[-1], edges[i] - edges[i - 1]) != edges[i] - edges[i - 1]:
             return 0
     given = [0] * parts
+    done = [_thread.allocate_lock() for i in range(parts)]
 
     def part(i):
-        given[i] = _fill(cursors[i], out[:edges[i + 1]], edges[i])
+        try:
+            given[i] = _fill(cursors[i], out[:edges[i + 1]], edges[i])
+        finally:
+            done[i].release()
 
-    workers = [threading.Thread(target=part, args=(i,), daemon=True) for i in range(1, parts)]
-    for w in workers:
-        w.start()
+    # Started by _thread, which does not wait, as threading.Thread.start
+    # does, until each new thread runs: on a loaded machine that wait is
+    # a good part of the run's time.  Each thread releases its lock when
+    # its part is done.
+    for i in range(parts):
+        done[i].acquire()
+    for i in range(1, parts):
+        _thread.start_new_thread(part, (i,))
     part(0)
-    for w in workers:
-        w.join()
+    for lock in done:
+        lock.acquire()
     if any(given[i] != edges[i + 1] - edges[i] for i in range(parts)):
         return 0
     ctypes.memmove(cursor, cursors[-1], ctypes.sizeof(_Cursor))
