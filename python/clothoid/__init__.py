@@ -330,11 +330,15 @@ def _fill_parts(cursor, out, threads):
     # Started by _thread, which does not wait, as threading.Thread.start
     # does, until each new thread runs: on a loaded machine that wait is
     # a good part of the run's time.  Each thread releases its lock when
-    # its part is done.
+    # its part is done; a part whose thread the system refuses is filled
+    # by the calling thread.
     for i in range(parts):
         done[i].acquire()
     for i in range(1, parts):
-        _thread.start_new_thread(part, (i,))
+        try:
+            _thread.start_new_thread(part, (i,))
+        except RuntimeError:
+            part(i)
     part(0)
     for lock in done:
         lock.acquire()
