@@ -181,6 +181,17 @@ class complete(case):
                     for threads in counts:
                         arr = clothoid.points(path, *numbers(args), array=True, threads=threads)
                         self.assertSame(lines(arr.tolist()), temp)
+                    # A system that refuses every new thread: the calling
+                    # thread fills the parts.
+                    def refuse(*args):
+                        raise RuntimeError("can't start new thread")
+                    start = clothoid._thread.start_new_thread
+                    clothoid._thread.start_new_thread = refuse
+                    try:
+                        arr = clothoid.points(path, *numbers(args), array=True, threads=counts[-1])
+                    finally:
+                        clothoid._thread.start_new_thread = start
+                    self.assertSame(lines(arr.tolist()), temp)
                 finally:
                     clothoid._PART = saved
         for wrong, error in ((0, ValueError), (-1, ValueError), (1.5, TypeError), (True, TypeError)):
