@@ -299,31 +299,47 @@ def _threads(threads):
     return threads
 
 
-def _fill_parts(cursor, out, threads):
-    """Fills out, whose length is the run's count, in parts on threads at
-    once: each part by a copy of the cursor moved to its start by
-    clothoid_skip, which steps the stations as clothoid_next steps them, so
-    the doubles are those of one thread.  ctypes lets go of the GIL during
-    each call; the calling thread fills the first part itself.  Leaves
-    cursor where the last part ends and returns the number of points given:
-    the length of out, or 0 (cursor untouched) when a part came short,
-    which an exact count never lets happen."""
-    n = out.shape[0]
-    parts = min(threads, n // _PART)
-    if parts < 2:
-        return 0
-    edges = [n * i // parts for i in range(parts + 1)]
-    cursors = [_Cursor.from_buffer_copy(cursor)]
-    for i in range(1, parts):
-        cursors.append(_Cursor.from_buffer_copy(cursors[-1]))
-        if _skip(cursors[-1], edges[i] - edges[i - 1]) != edges[i] - edges[i - 1]:
-            return 0
-    given = [0] * parts
-    done = [_thread.allocate_lock() for i in range(parts)]
+# The most points one call of clothoid_skip may pass: all the rest.
+_ALL = ctypes.c_size_t(-1).value
+
+
+def _parts(cursor, threads, guess):
+    """The run cut into parts for threads: a copy of the cursor at the
+    first point of each part with that point's index, and the run's number
+    of points.  The parts are of guess / threads points each (at least
+    _PART), the last of what is left; each copy is the one before moved on
+    by clothoid_skip, which steps the stations as clothoid_next steps them,
+    and a last skip finds the run's end, so the stations are stepped once,
+    as by clothoid_count.  guess need not be right: it only sizes the
+    parts.  One part, counted by clothoid_count, for one thread or a short
+    run."""
+    size = max(_PART, guess // threads)
+    if threads < 2 or guess < 2 * size:
+        return [(_Cursor.from_buffer_copy(cursor), 0)], int(_count(cursor))
+    parts = [(_Cursor.from_buffer_copy(cursor), 0)]
+    while len(parts) < threads:
+        c = _Cursor.from_buffer_copy(parts[-1][0])
+        k = _skip(c, size)
+        if k < size:
+            return parts, parts[-1][1] + k
+        parts.append((c, parts[-1][1] + size))
+    return parts, parts[-1][1] + _skip(_Cursor.from_buffer_copy(parts[-1][0]), _ALL)
+
+
+def _fill_parts(cursor, out, parts):
+    """Fills out, whose length is the run's number of points, part by part
+    from the copies of _parts(), all parts at once: ctypes lets go of the
+    GIL during each call; the calling thread fills the first part itself.
+    Leaves cursor where the last part ends and returns the number of points
+    given: the length of out, or 0 (cursor untouched) when a part came
+    short, which an exact count never lets happen."""
+    edges = [first for c, first in parts] + [out.shape[0]]
+    given = [0] * len(parts)
+    done = [_thread.allocate_lock() for p in parts]
 
     def part(i):
         try:
-            given[i] = _fill(cursors[i], out[:edges[i + 1]], edges[i])
+            given[i] = _fill(parts[i][0], out[:edges[i + 1]], edges[i])
         finally:
             done[i].release()
 
@@ -332,9 +348,9 @@ def _fill_parts(cursor, out, threads):
     # a good part of the run's time.  Each thread releases its lock when
     # its part is done; a part whose thread the system refuses is filled
     # by the calling thread.
-    for i in range(parts):
-        done[i].acquire()
-    for i in range(1, parts):
+    for lock in done:
+        lock.acquire()
+    for i in range(1, len(parts)):
         try:
             _thread.start_new_thread(part, (i,))
         except RuntimeError:
@@ -342,16 +358,17 @@ def _fill_parts(cursor, out, threads):
     part(0)
     for lock in done:
         lock.acquire()
-    if any(given[i] != edges[i + 1] - edges[i] for i in range(parts)):
+    if any(given[i] != edges[i + 1] - edges[i] for i in range(len(parts))):
         return 0
-    ctypes.memmove(cursor, cursors[-1], ctypes.sizeof(_Cursor))
-    return n
+    ctypes.memmove(cursor, parts[-1][0], ctypes.sizeof(_Cursor))
+    return out.shape[0]
 
 
-def _as_array(cursor, threads):
+def _as_array(cursor, threads, guess):
     numpy = _numpy()
-    out = numpy.empty((int(_count(cursor)), 2), dtype=numpy.float64)
-    given = _fill_parts(cursor, out, threads)
+    parts, n = _parts(cursor, threads, guess)
+    out = numpy.empty((n, 2), dtype=numpy.float64)
+    given = _fill_parts(cursor, out, parts) if len(parts) > 1 else 0
     while True:
         if given == out.shape[0]:
             # The count is exact: the next call finds the end of the run
@@ -378,6 +395,14 @@ def _as_list(cursor):
             return out
         values = iter(buffer[:2 * k])
         out.extend(zip(values, values))
+
+
+def _guess(l1, l2, pitch):
+    """About the number of points of a run that the library accepted: the
+    stations between L1 and L2 (a pitch of 0 or below taken as 1, as the
+    tool takes it), L2 and the start point."""
+    step = float(pitch) if float(pitch) > 0 else 1.0
+    return int(min((float(l2) - float(l1)) / step, 2.0 ** 62)) + 2
 
 
 def points(reference, a, l1, l2, pitch, width, *, array=False, threads=None):
@@ -409,7 +434,7 @@ def points(reference, a, l1, l2, pitch, width, *, array=False, threads=None):
     """
     threads = _threads(threads)
     cursor = _begin(reference, a, l1, l2, pitch, width)
-    result = _as_array(cursor, threads) if array else _as_list(cursor)
+    result = _as_array(cursor, threads, _guess(l1, l2, pitch)) if array else _as_list(cursor)
     lost = _lost(cursor)
     if lost is not None:
         raise Incomplete(lost, len(result), result)
