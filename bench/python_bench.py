@@ -1,6 +1,8 @@
 """The Python module's speed: 1,000,001 points as a NumPy array, against
 SciPy's vectorised Fresnel integrals (the yardstick a Python user would
-pick) and against the C cursor called through ctypes in one big call.
+pick) and against the C cursor called through ctypes in one big call on
+one thread; the module with its default threads against both, and on one
+thread (threads=1) against the cursor.
 
     python3 bench/python_bench.py LIBRARY [PAIRS]
 
@@ -33,8 +35,8 @@ RUNS = [
 ]
 
 
-def module(a, l1, l2, pitch, width):
-    return clothoid.points(HP, a, l1, l2, pitch, width, array=True)
+def module(a, l1, l2, pitch, width, threads=None):
+    return clothoid.points(HP, a, l1, l2, pitch, width, array=True, threads=threads)
 
 
 def cursor(a, l1, l2, pitch, width, n):
@@ -102,6 +104,7 @@ def main():
         n = len(mine)
         yard = fresnel(a, l1, l2, pitch, width, n)
         assert mine.tobytes() == cursor(a, l1, l2, pitch, width, n).tobytes()
+        assert mine.tobytes() == module(a, l1, l2, pitch, width, 1).tobytes()
         apart = float(numpy.max(numpy.hypot(*(mine - yard).T)))
         print("%s: %d points; SciPy's points lie up to %.2g drawing units from the module's" % (name, n, apart))
         load = os.getloadavg()[0]
@@ -109,6 +112,8 @@ def main():
         print("  module / SciPy fresnel: %.3f (module %.1f ms, SciPy %.1f ms)" % (r, tm * 1e3, tf * 1e3))
         r, tm, tc = series((module, a, l1, l2, pitch, width), (cursor, a, l1, l2, pitch, width, n))
         print("  module / C cursor:      %.3f (module %.1f ms, cursor %.1f ms)" % (r, tm * 1e3, tc * 1e3))
+        r, tm, tc = series((module, a, l1, l2, pitch, width, 1), (cursor, a, l1, l2, pitch, width, n))
+        print("  module, threads=1 / C cursor: %.3f (module %.1f ms, cursor %.1f ms)" % (r, tm * 1e3, tc * 1e3))
         print("  load average %.2f before, %.2f after" % (load, os.getloadavg()[0]))
 
 

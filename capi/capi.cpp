@@ -218,6 +218,32 @@ bool none_lost(const state& s)
     return reach < 0x1p1003;
 }
 
+// Passes over the next points, at most max, as fill() would give them, and
+// returns how many.  Where none_lost() holds, no point needs placing: only
+// the start point is passed and the stations stepped (the same sums as
+// fill's, so the state goes on with the same stations); otherwise the
+// points are placed into a scratch array, to stop at a lost one.
+std::uint64_t pass(state& s, std::uint64_t max)
+{
+    std::uint64_t n = 0;
+    if (!none_lost(s)) {
+        constexpr std::size_t room = clothoid::lockstep * 16;
+        double yx[2 * room];
+        for (std::size_t k = 1; k > 0 && n < max; n += k) {
+            k = fill(s, yx, static_cast<std::size_t>(std::min<std::uint64_t>(room, max - n)));
+        }
+        return n;
+    }
+    if (s.first.given && n < max) {
+        s.first.given = false;
+        n = 1;
+    }
+    for (int k = 1; k > 0 && n < max; n += static_cast<std::uint64_t>(k)) {
+        k = s.next.skip(static_cast<int>(std::min<std::uint64_t>(std::uint64_t{1} << 20, max - n)));
+    }
+    return n;
+}
+
 }  // namespace
 
 extern "C" {
@@ -322,6 +348,17 @@ size_t clothoid_next(clothoid_cursor* cursor, double* yx, size_t max)
     return n;
 }
 
+size_t clothoid_skip(clothoid_cursor* cursor, size_t max)
+{
+    state s;
+    if (!load(cursor, &s) || max == 0) {
+        return 0;
+    }
+    const std::uint64_t n = pass(s, max);
+    store(s, cursor);
+    return static_cast<size_t>(n);
+}
+
 int clothoid_status(const clothoid_cursor* cursor, char* text, size_t size)
 {
     state s;
@@ -351,23 +388,11 @@ double clothoid_count(const clothoid_cursor* cursor)
         return 0.0;
     }
     // From the first point again.
-    points::stations st = s.from;
-    std::uint64_t n = s.has_first ? 1 : 0;
-    if (none_lost(s)) {
-        for (int k = 1; k > 0; n += static_cast<std::uint64_t>(k)) {
-            k = st.skip(1 << 20);
-        }
-        return static_cast<double>(n);
-    }
     state all = s;
     all.next = s.from;
-    all.first.given = false;
+    all.first.given = s.has_first;
     all.lost = false;
-    double yx[2 * clothoid::lockstep * 16];
-    for (std::size_t k = 1; k > 0; n += k) {
-        k = fill(all, yx, clothoid::lockstep * 16);
-    }
-    return static_cast<double>(n);
+    return static_cast<double>(pass(all, UINT64_MAX));
 }
 
 int clothoid_point_at(const clothoid_cursor* cursor, double l, double* yx)

@@ -52,6 +52,9 @@ int main(void)
     check(len == sizeof want - 1 && memcmp(temp, want, len) == 0, "the worked example's temp.txt");
     check(clothoid_status(&cursor, text, sizeof text) == CLOTHOID_OK, "the run ends complete");
     check(clothoid_next(&copy, yx, 1) == 1 && yx[0] == 2000.0 && yx[1] == 2000.0, "a copy starts again");
+    check(clothoid_skip(&copy, 4) == 4 && clothoid_next(&copy, yx, 4) == 1 &&
+              clothoid_line(yx[0], yx[1], temp, sizeof temp) == 32 && memcmp(temp, want + 5 * 32, 32) == 0,
+          "a copy moved past four points gives the last");
 
     check(clothoid_start(&cursor, &ref, 100.0, 0.0, 1e300, 1e-300, 1.0, text, sizeof text) == CLOTHOID_REFUSED,
           "a pitch too small is refused");

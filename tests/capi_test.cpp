@@ -139,6 +139,41 @@ TEST_P(same_points, as_the_tools_temp_txt)
     }
 }
 
+// A cursor moved on by clothoid_skip goes on as after clothoid_next: each
+// piece is given by a copy taken before the skip, and the pieces together
+// are the tool's temp.txt; the skip stops where the run ends or loses its
+// point, as clothoid_next stops.
+TEST_P(same_points, in_pieces_skipped_and_given_by_copies)
+{
+    const run_case& r = GetParam();
+    scratch s;
+    put_files(s);
+    const e2e::outcome tool = s.run(r.arg);
+    ASSERT_TRUE(tool.has_temp) << tool.err;
+    const std::string path = e2e::utf8(s.dir() / e2e::utf8_path(r.arg[0]));
+    const std::array<double, 5> v = numbers(r.arg);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
+                                    std::size_t{2001}}) {
+        clothoid_cursor c;
+        ASSERT_EQ(clothoid_start_file(&c, path.c_str(), v[0], v[1], v[2], v[3], v[4], nullptr, 0), CLOTHOID_OK);
+        std::string temp;
+        std::vector<double> yx(2 * piece);
+        char line[CLOTHOID_LINE_SIZE];
+        for (std::size_t k = 1; k > 0;) {
+            clothoid_cursor copy = c;
+            k = clothoid_skip(&c, piece);
+            ASSERT_EQ(clothoid_next(&copy, yx.data(), piece), k) << "pieces of " << piece;
+            for (std::size_t i = 0; i < k; ++i) {
+                temp.append(line, clothoid_line(yx[2 * i], yx[2 * i + 1], line, sizeof line));
+            }
+            ASSERT_EQ(clothoid_status(&c, nullptr, 0), clothoid_status(&copy, nullptr, 0));
+        }
+        ASSERT_TRUE(temp == tool.temp) << "pieces of " << piece << ": " << temp.size() << " bytes, the tool "
+                                       << tool.temp.size();
+        EXPECT_EQ(clothoid_status(&c, nullptr, 0), tool.status == 0 ? CLOTHOID_OK : CLOTHOID_INCOMPLETE);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     capi, same_points,
     testing::Values(
@@ -370,6 +405,8 @@ TEST(capi, misuse_is_a_status)
     EXPECT_EQ(clothoid_next(&zero, yx, 1), 0U);
     EXPECT_EQ(clothoid_next(nullptr, yx, 1), 0U);
     EXPECT_EQ(clothoid_count(&zero), 0.0);
+    EXPECT_EQ(clothoid_skip(&zero, 1), 0U);
+    EXPECT_EQ(clothoid_skip(nullptr, 1), 0U);
     EXPECT_EQ(clothoid_point_at(&zero, 1.0, yx), CLOTHOID_MISUSE);
     EXPECT_EQ(clothoid_start(nullptr, &worked, 100, 0, 50, 10, 1, text, sizeof text), CLOTHOID_MISUSE);
     EXPECT_EQ(clothoid_start_file(&zero, nullptr, 100, 0, 50, 10, 1, text, sizeof text), CLOTHOID_MISUSE);

@@ -162,6 +162,42 @@ class complete(case):
                 given = list(pool.map(lambda i: clothoid.points(path if i % 2 else WORKED, *numbers(args)), range(8)))
             self.assertTrue(all(g == whole for g in given))
 
+    @needs_numpy
+    def test_array_filled_on_threads(self):
+        """An array filled in parts on several threads is the tool's
+        temp.txt, for any number of threads and parts of any size (the
+        parts' edges inside the lockstep of the library and at it)."""
+        runs = [(["10", "0", "63.245", "0.0002", "0.5"], 65536, (None, 1, 2, 3, 4, 5)),
+                (COMPLETE[-1][2], 16, (2, 7, 16)),
+                (COMPLETE[0][2], 1, (2, 6, 7))]
+        for args, part, counts in runs:
+            with self.subTest(args=args), scratch() as s:
+                path = s.put("ref.txt", WORKED_REF)
+                status, err, temp = s.run(["ref.txt"] + args)
+                self.assertEqual((status, err), (0, ""))
+                saved = clothoid._PART
+                clothoid._PART = part
+                try:
+                    for threads in counts:
+                        arr = clothoid.points(path, *numbers(args), array=True, threads=threads)
+                        self.assertSame(lines(arr.tolist()), temp)
+                    # A system that refuses every new thread: the calling
+                    # thread fills the parts.
+                    def refuse(*args):
+                        raise RuntimeError("can't start new thread")
+                    start = clothoid._thread.start_new_thread
+                    clothoid._thread.start_new_thread = refuse
+                    try:
+                        arr = clothoid.points(path, *numbers(args), array=True, threads=counts[-1])
+                    finally:
+                        clothoid._thread.start_new_thread = start
+                    self.assertSame(lines(arr.tolist()), temp)
+                finally:
+                    clothoid._PART = saved
+        for wrong, error in ((0, ValueError), (-1, ValueError), (1.5, TypeError), (True, TypeError)):
+            with self.subTest(threads=wrong), self.assertRaises(error):
+                clothoid.points(WORKED, 100, 0, 50, 10, 1, array=True, threads=wrong)
+
     def test_reference_forms(self):
         """A str, bytes, path-like or non-ASCII name and the pair give the
         same points."""
@@ -285,11 +321,15 @@ class incomplete(case):
             status, err, temp = s.run(["ref.txt"] + LOST_ARGS)
             self.assertEqual(status, 2)
             self.assertGreater(len(temp), 0)
-            forms = [False] + ([True] if numpy is not None else [])
-            for array in forms:
-                with self.subTest(array=array):
-                    with self.assertRaises(clothoid.Incomplete) as caught:
-                        clothoid.points(path, *numbers(LOST_ARGS), array=array)
+            saved = clothoid._PART
+            for array, threads, part in [(False, 1, saved)] + ([(True, 1, saved), (True, 4, 1)] if numpy else []):
+                with self.subTest(array=array, threads=threads):
+                    clothoid._PART = part
+                    try:
+                        with self.assertRaises(clothoid.Incomplete) as caught:
+                            clothoid.points(path, *numbers(LOST_ARGS), array=array, threads=threads)
+                    finally:
+                        clothoid._PART = saved
                     e = caught.exception
                     self.assertIsInstance(e, ValueError)
                     self.assertTrue(err.startswith("clothoid: " + str(e) + ";"), (err, str(e)))

@@ -34,8 +34,10 @@ current folder first.  NumPy is needed only for array=True.
 
 import ctypes
 import errno as _errno
+import operator
 import os
 import sys
+import _thread
 
 __all__ = ["points", "chunks", "count", "line", "reference", "Incomplete"]
 
@@ -55,6 +57,14 @@ _LINE_SIZE = 35
 # the default size of the chunks.
 _BATCH = 4096
 _CHUNK = 65536
+
+# The fewest points a thread of points(..., array=True) is given (starting
+# a thread and its calls cost some tens of microseconds, a part of this
+# size some milliseconds), and the most threads it takes by default: on a
+# loaded machine of 15 processors more than 8 took longer, not less
+# (docs/performance.md).
+_PART = 65536
+_THREADS = 8
 
 
 class Incomplete(ValueError):
@@ -158,6 +168,7 @@ _start_file = _declare("clothoid_start_file", ctypes.c_int, ctypes.POINTER(_Curs
 _next = _declare("clothoid_next", _size, ctypes.POINTER(_Cursor), _doubles, _size)
 _status = _declare("clothoid_status", ctypes.c_int, ctypes.POINTER(_Cursor), ctypes.c_char_p, _size)
 _count = _declare("clothoid_count", _double, ctypes.POINTER(_Cursor))
+_skip = _declare("clothoid_skip", _size, ctypes.POINTER(_Cursor), _size)
 _line = _declare("clothoid_line", _size, _double, _double, ctypes.c_char_p, _size)
 
 __version__ = _version().decode("ascii")
@@ -272,10 +283,92 @@ def _fill(cursor, array, start):
     return _next(cursor, at, room)
 
 
-def _as_array(cursor):
+def _threads(threads):
+    """The number of threads asked for, or by default the processors this
+    process may run on, at most _THREADS."""
+    if threads is None:
+        try:
+            return min(_THREADS, len(os.sched_getaffinity(0)))
+        except AttributeError:
+            return min(_THREADS, os.cpu_count() or 1)
+    if isinstance(threads, bool):
+        raise TypeError("clothoid: threads must be a number of threads, not bool")
+    threads = operator.index(threads)
+    if threads < 1:
+        raise ValueError("clothoid: threads is %d, not a positive number of threads" % threads)
+    return threads
+
+
+# The most points one call of clothoid_skip may pass: all the rest.
+_ALL = ctypes.c_size_t(-1).value
+
+
+def _parts(cursor, threads, guess):
+    """The run cut into parts for threads: a copy of the cursor at the
+    first point of each part with that point's index, and the run's number
+    of points.  The parts are of guess / threads points each (at least
+    _PART), the last of what is left; each copy is the one before moved on
+    by clothoid_skip, which steps the stations as clothoid_next steps them,
+    and a last skip finds the run's end, so the stations are stepped once,
+    as by clothoid_count.  guess need not be right: it only sizes the
+    parts.  One part, counted by clothoid_count, for one thread or a short
+    run."""
+    size = max(_PART, guess // threads)
+    if threads < 2 or guess < 2 * size:
+        return [(_Cursor.from_buffer_copy(cursor), 0)], int(_count(cursor))
+    parts = [(_Cursor.from_buffer_copy(cursor), 0)]
+    while len(parts) < threads:
+        c = _Cursor.from_buffer_copy(parts[-1][0])
+        k = _skip(c, size)
+        if k < size:
+            return parts, parts[-1][1] + k
+        parts.append((c, parts[-1][1] + size))
+    return parts, parts[-1][1] + _skip(_Cursor.from_buffer_copy(parts[-1][0]), _ALL)
+
+
+def _fill_parts(cursor, out, parts):
+    """Fills out, whose length is the run's number of points, part by part
+    from the copies of _parts(), all parts at once: ctypes lets go of the
+    GIL during each call; the calling thread fills the first part itself.
+    Leaves cursor where the last part ends and returns the number of points
+    given: the length of out, or 0 (cursor untouched) when a part came
+    short, which an exact count never lets happen."""
+    edges = [first for c, first in parts] + [out.shape[0]]
+    given = [0] * len(parts)
+    done = [_thread.allocate_lock() for p in parts]
+
+    def part(i):
+        try:
+            given[i] = _fill(parts[i][0], out[:edges[i + 1]], edges[i])
+        finally:
+            done[i].release()
+
+    # Started by _thread, which does not wait, as threading.Thread.start
+    # does, until each new thread runs: on a loaded machine that wait is
+    # a good part of the run's time.  Each thread releases its lock when
+    # its part is done; a part whose thread the system refuses is filled
+    # by the calling thread.
+    for lock in done:
+        lock.acquire()
+    for i in range(1, len(parts)):
+        try:
+            _thread.start_new_thread(part, (i,))
+        except RuntimeError:
+            part(i)
+    part(0)
+    for lock in done:
+        lock.acquire()
+    if any(given[i] != edges[i + 1] - edges[i] for i in range(len(parts))):
+        return 0
+    ctypes.memmove(cursor, parts[-1][0], ctypes.sizeof(_Cursor))
+    return out.shape[0]
+
+
+def _as_array(cursor, threads, guess):
     numpy = _numpy()
-    out = numpy.empty((int(_count(cursor)), 2), dtype=numpy.float64)
-    given = 0
+    parts, n = _parts(cursor, threads, guess)
+    out = numpy.empty((n, 2), dtype=numpy.float64)
+    given = _fill_parts(cursor, out, parts) if len(parts) > 1 else 0
     while True:
         if given == out.shape[0]:
             # The count is exact: the next call finds the end of the run
@@ -304,7 +397,15 @@ def _as_list(cursor):
         out.extend(zip(values, values))
 
 
-def points(reference, a, l1, l2, pitch, width, *, array=False):
+def _guess(l1, l2, pitch):
+    """About the number of points of a run that the library accepted: the
+    stations between L1 and L2 (a pitch of 0 or below taken as 1, as the
+    tool takes it), L2 and the start point."""
+    step = float(pitch) if float(pitch) > 0 else 1.0
+    return int(min((float(l2) - float(l1)) / step, 2.0 ** 62)) + 2
+
+
+def points(reference, a, l1, l2, pitch, width, *, array=False, threads=None):
     """The points of the run, in order: the lines of the tool's temp.txt.
 
     reference: the reference-point file (a str, bytes or path-like name,
@@ -318,13 +419,22 @@ def points(reference, a, l1, l2, pitch, width, *, array=False):
     units; with array=True a NumPy float64 array of shape (n, 2), column 0
     the y values and column 1 the x values, filled in place by the library.
 
+    threads: with array=True, the most threads that fill parts of the
+    array at once (each its own part, with its own copy of the run's
+    cursor); None, the default, is as many as the processors this process
+    may run on, but at most 8.  A thread is given at least 65,536 points, so short runs
+    take one thread.  The doubles are the same for every number of threads;
+    threads=1 fills the array on the calling thread alone.  The list is
+    always made on the calling thread.
+
     Raises ValueError with the tool's reason for a refused run, OSError for
     a reference file that cannot be opened or read (its strerror the tool's
     text, its filename the file's), and Incomplete (a ValueError) carrying
     the points given before a point that leaves the range of a double.
     """
+    threads = _threads(threads)
     cursor = _begin(reference, a, l1, l2, pitch, width)
-    result = _as_array(cursor) if array else _as_list(cursor)
+    result = _as_array(cursor, threads, _guess(l1, l2, pitch)) if array else _as_list(cursor)
     lost = _lost(cursor)
     if lost is not None:
         raise Incomplete(lost, len(result), result)
