@@ -180,8 +180,11 @@ TRIG_INLINE dd<v4> two_prod(v4 a, const dd<v4>&, v4 b, const dd<v4>&)
 // it.
 TRIG_INLINE dd<double> two_prod(double a, const dd<double>&, double b, const dd<double>&)
 {
-    const __m128d p = _mm_mul_sd(_mm_set_sd(a), _mm_set_sd(b));
-    return {_mm_cvtsd_f64(p), _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(a), _mm_set_sd(b), p))};
+    // The builtin, not _mm_fmsub_sd over _mm_set_sd: the same instruction,
+    // without the moves that clear the register's upper half, one of which
+    // (vmovq between registers) valgrind cannot run.
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
 }
 
 TRIG_INLINE m4 decided(const v4& yh, const v4& yl, const v4& e)
