@@ -57,13 +57,18 @@ void print(const refusal& r, std::FILE* out, std::FILE* err)
     }
 }
 
-// The note of a run that waits for a file another run or program holds.
+// The notes of a run that waits for a file: one that another run or
+// program holds, and a reference-point file (a FIFO, a device) that has
+// not ended.
 io::wait_note waiting_for(const char* path, std::FILE* err)
 {
-    return [path, err](long holder) {
+    io::wait_note note;
+    note.held = [path, err](long holder) {
         say(err, "waiting for " + std::string(path) + ", which another run or program holds" +
                      (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
     };
+    note.unended = [path, err] { say(err, io::waiting_to_end(path)); };
+    return note;
 }
 
 // Arguments 2 to 6 as numbers, in this order; more than six are ignored.

@@ -197,7 +197,7 @@ int dxf_main(int argc, char** argv)
     }
     svg::dot hp1{};
     svg::dot hp2{};
-    const std::string ref_fault = svg::read_ref(opt.cmd.ref, hp1, hp2);
+    const std::string ref_fault = svg::read_ref(opt.cmd.ref, hp1, hp2, tool.waiting_for(opt.cmd.ref));
     if (!ref_fault.empty()) {
         tool.complain(ref_fault);
         return 1;

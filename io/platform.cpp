@@ -72,8 +72,8 @@ attempt wait_for(const std::function<attempt(long*)>& try_lock, const wait_note&
         const auto waited = steady::now() - start;
         if (!w.noted && waited >= lock_note_after) {
             w.noted = true;
-            if (note) {
-                note(w.holder);
+            if (note.held) {
+                note.held(w.holder);
             }
         }
         if (waited >= lock_give_up_after) {

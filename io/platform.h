@@ -27,9 +27,15 @@ namespace io {
 inline constexpr std::chrono::milliseconds lock_note_after{1000};
 inline constexpr std::chrono::seconds lock_give_up_after{20};
 
-// Called once when a wait for a lock passes lock_note_after, with the
-// holding process's id (0 when the system does not tell it).
-using wait_note = std::function<void(long holder)>;
+// What a run says while it waits for a file, once, after lock_note_after.
+struct wait_note {
+    // Another run or program holds the file's lock: called with the holding
+    // process's id (0 when the system does not tell it).
+    std::function<void(long holder)> held;
+    // A file to read that is no regular file (a FIFO, a device) has not
+    // ended yet: its open or its reading goes on (see io::read_file).
+    std::function<void()> unended;
+};
 
 // A file opened under a lock, or why it could not be had.
 struct locked_file {

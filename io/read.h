@@ -21,12 +21,20 @@ enum class read_status {
 // Opens the file named path in binary mode (a directory is no file) and
 // hands its bytes to feed in pieces of at most 4 KiB, until the file ends,
 // a read fails or feed returns false.  With shared, the file is read under
-// a shared lock, waited for as open_shared waits (shared is its note), so
-// that no run writes it meanwhile.  When it cannot be opened, or after a
-// read error, *why (if given) holds the system's text for it.  The file is
+// a shared lock, waited for as open_shared waits (shared->held its note),
+// so that no run writes it meanwhile; and a file that is no regular file
+// (a FIFO, a device), whose open or reading may not end, gets
+// shared->unended once when they have not ended after lock_note_after,
+// and is waited for as long as it takes.  One wait has one note: the other
+// is not given after it.  When it cannot be opened, or after a read
+// error, *why (if given) holds the system's text for it.  The file is
 // closed on return.
 read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed,
                       std::string* why = nullptr, const wait_note* shared = nullptr);
+
+// The text of the note shared->unended of a file named path: "waiting for
+// PATH to end (it is a FIFO or a device)".
+std::string waiting_to_end(const std::string& path);
 
 }  // namespace io
 

@@ -8,6 +8,7 @@
 
 #include "io/about.h"
 #include "io/platform.h"
+#include "io/read.h"
 #include "io/reserve.h"
 #include "io/utf.h"
 
@@ -106,6 +107,13 @@ std::string parse(int argc, char** argv, std::initializer_list<own_option> own, 
 void program::complain(const std::string& text) const
 {
     std::fputs(io::message_bytes(std::string(name) + ": " + io::shown(text) + "\n").c_str(), stderr);
+}
+
+io::wait_note program::waiting_for(const std::string& path) const
+{
+    io::wait_note note;
+    note.unended = [this, path] { complain(io::waiting_to_end(path)); };
+    return note;
 }
 
 int program::run(int argc, char** argv, int (*body)(int, char**)) const

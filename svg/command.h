@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/platform.h"
+
 namespace svg {
 
 // An option of one of the programs: its name, and whether a value follows
@@ -55,6 +57,10 @@ struct program {
 
     // Writes "NAME: text" as a line on standard error.
     void complain(const std::string& text) const;
+
+    // The notes of a wait for the reference-point file path: "NAME:
+    // waiting for PATH to end (it is a FIFO or a device)" (io::read_file).
+    io::wait_note waiting_for(const std::string& path) const;
 
     // What every run of the program does first, with the command line
     // read into cmd and its fault ("" for none): failed writes become

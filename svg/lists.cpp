@@ -122,12 +122,12 @@ bool hp_usable(const io::hp_line& line)
 
 }  // namespace
 
-std::string read_ref(const std::string& path, dot& hp1, dot& hp2)
+std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait_note& note)
 {
     io::ref_reader reader;
     std::string why;
     errno = 0;
-    const io::read_status read = io::read_ref_file(path.c_str(), reader, &why);
+    const io::read_status read = io::read_ref_file(path.c_str(), reader, &why, note);
     if (read != io::read_status::ok) {
         return read == io::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path);
     }

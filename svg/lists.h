@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "io/platform.h"
 #include "svg/picture.h"
 
 namespace svg {
@@ -62,8 +63,9 @@ std::string read_list(const std::string& path, const std::function<void(dot)>& p
 
 // Reads the start point hp1 and the point hp2 on the initial tangent from
 // the reference-point file path (lines "hp1 Y X" and "hp2 Y X", read as the
-// tool reads them).  Returns "" or a message naming the file and the fault.
-std::string read_ref(const std::string& path, dot& hp1, dot& hp2);
+// tool reads them), under a shared lock, with the notes of its wait (see
+// io::read_file).  Returns "" or a message naming the file and the fault.
+std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait_note& note = {});
 
 // "cannot open PATH: reason", for a file that read_file() could not open;
 // call it at once, before anything else can change errno.

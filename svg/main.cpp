@@ -89,7 +89,7 @@ bool spool(const std::string& path, svg::point_list& l, svg::picture& pic)
 // Reads the files named on the command line into pic.
 bool read_files(const options& opt, svg::picture& pic)
 {
-    const std::string ref_fault = svg::read_ref(opt.cmd.ref, pic.hp1, pic.hp2);
+    const std::string ref_fault = svg::read_ref(opt.cmd.ref, pic.hp1, pic.hp2, tool.waiting_for(opt.cmd.ref));
     if (!ref_fault.empty()) {
         tool.complain(ref_fault);
         return false;

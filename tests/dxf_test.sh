@@ -213,6 +213,8 @@ mkfifo slow.txt
 signals_remove_new clothoid-dxf sig.dxf "$dxf" ref.txt a100w1.txt slow.txt
 rm slow.txt
 output_names_refused clothoid-dxf "$dxf" ref.txt a100w1.txt
+# A FIFO and a device as the reference-point file: the waiting note.
+reference_fifo_noted clothoid-dxf "$dxf" ref.txt a100w1.txt
 # Short of memory anywhere, with and without --points: status 1, the old
 # drawing kept, no NAME.new left (the full sweep: tests/memory_sweep.sh).
 if sanitized "$dxf"; then

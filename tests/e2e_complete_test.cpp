@@ -2,6 +2,11 @@
 // scratch directory; temp.txt compared byte for byte, with the exit status
 // and both output streams.  Every run of a table ends within a second.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -576,6 +581,83 @@ TEST(temp, removed_or_replaced_under_its_holder_is_opened_again)
         held.release();
     }
 }
+
+// ---- A reference-point file that is a FIFO, whose writer comes late.
+
+#ifndef _WIN32
+// Writes bytes into the FIFO p and closes it: after before_open it opens
+// it, once a reader has it open (for at most limit), and before_write
+// later it writes.  The reader waits in its open, then in its reading.
+void feed_fifo(const std::filesystem::path& p, std::chrono::milliseconds before_open,
+               std::chrono::milliseconds before_write, const std::string& bytes,
+               std::chrono::steady_clock::duration limit)
+{
+    std::this_thread::sleep_for(before_open);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int fd = -1;
+    while ((fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0) {
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::this_thread::sleep_for(before_write);
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    EXPECT_EQ(n, static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+#endif
+
+struct fifo_case {
+    const char* name;
+    std::chrono::milliseconds before_open;   // the writer opens the FIFO this late
+    std::chrono::milliseconds before_write;  // and writes this much later
+};
+
+std::ostream& operator<<(std::ostream& os, const fifo_case& c)
+{
+    return os << c.name;
+}
+
+class reference_fifo : public testing::TestWithParam<fifo_case> {};
+
+// A FIFO that no program writes yet held the run for ever without a word.
+// It says once after a second that it waits for the file to end, and
+// completes with the list of the reference points written at last.
+TEST_P(reference_fifo, noted_once_and_the_run_completes)
+{
+#ifdef _WIN32
+    E2E_POSIX_ONLY("a FIFO (Windows has none in its file system)");
+#else
+    const fifo_case& c = GetParam();
+    scratch s;
+    ASSERT_EQ(::mkfifo((s.dir() / "ref.txt").c_str(), 0644), 0);
+    std::thread writer(feed_fifo, s.dir() / "ref.txt", c.before_open, c.before_write, ref,
+                       e2e::time_limit(std::chrono::seconds(10)));
+    const outcome o = s.run(worked);
+    writer.join();
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "clothoid: waiting for ref.txt to end (it is a FIFO or a device)\n");
+    EXPECT_EQ(o.temp, crlf(plus));
+    EXPECT_GE(o.took, c.before_open + c.before_write) << "the run ended before the writer wrote";
+    // The same file, as a regular file: no note.
+    std::filesystem::remove(s.dir() / "ref.txt");
+    s.put("ref.txt", ref);
+    e2e::expect_lines(s.run(worked), plus);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    reference, reference_fifo,
+    testing::Values(
+        // The run waits in its open of the FIFO.
+        fifo_case{"opened_late", std::chrono::milliseconds(1600), std::chrono::milliseconds(0)},
+        // The run waits in its reading.
+        fifo_case{"written_late", std::chrono::milliseconds(0), std::chrono::milliseconds(1600)}),
+    by_name());
 
 TEST(temp, reference_file_may_be_temp_txt)
 {

@@ -153,3 +153,45 @@ memory_limits_hold() {
 sanitized() {
   grep -qaE '__(asan|tsan|msan)_init' "$1"
 }
+
+# reference_fifo_noted NAME PROGRAM REFFILE LIST: PROGRAM -o OUT FIFO LIST,
+# with FIFO a FIFO whose writer comes after 1.6 s with the bytes of REFFILE,
+# says once on standard error that it waits for FIFO to end and then draws
+# what PROGRAM -o OUT REFFILE LIST draws, which says nothing; with
+# /dev/zero, which never ends, it says so and waits until SIGINT ends it.
+# (A FIFO once held the program for ever without a word.)
+reference_fifo_noted() {
+  local name=$1 prog=$2 ref=$3 list=$4 rc pid i
+  if ! mkfifo fifo-ref.txt 2>/dev/null; then
+    echo "note: no FIFO can be made here: a FIFO as the reference-point file not tried"
+    return
+  fi
+  timeout 20 sh -c "sleep 1.6; cat '$ref' >fifo-ref.txt" &
+  pid=$!
+  "$prog" -o fifo.out fifo-ref.txt "$list" 2>err.txt
+  rc=$?
+  wait $pid
+  "$prog" -o plain.out "$ref" "$list" 2>plain-err.txt
+  [ $rc = 0 ] && [ "$(cat err.txt)" = "$name: waiting for fifo-ref.txt to end (it is a FIFO or a device)" ] ||
+    fail "$name with a FIFO written late as the reference-point file: status $rc, $(cat err.txt)"
+  cmp -s fifo.out plain.out || fail "$name: the output of a FIFO as the reference-point file differs"
+  [ ! -s plain-err.txt ] || fail "$name with a regular reference-point file: $(cat plain-err.txt)"
+  # In a subshell of its own: a shell that waits for a job ended by SIGINT
+  # may take it as its own, and run the test's exit trap.
+  : >zero-err.txt
+  rc=$(
+    env --default-signal=INT "$prog" -o zero.out /dev/zero "$list" 2>zero-err.txt &
+    pid=$!
+    for ((i = 0; i < 500; i++)); do
+      [ -s zero-err.txt ] && break
+      sleep 0.01
+    done
+    kill -s INT $pid
+    wait $pid
+    echo $?
+  )
+  [ "$rc" = 130 ] && [ "$(cat zero-err.txt)" = "$name: waiting for /dev/zero to end (it is a FIFO or a device)" ] ||
+    fail "$name with /dev/zero as the reference-point file, then SIGINT: status $rc, $(cat zero-err.txt)"
+  ls zero.out* >/dev/null 2>&1 && fail "$name ended while it read /dev/zero left $(ls zero.out*)"
+  rm -f fifo-ref.txt fifo.out plain.out plain-err.txt zero-err.txt zero.out*
+}

@@ -297,6 +297,8 @@ fi
 signals_remove_new clothoid-svg sig.svg "$svg" --every-point ref.txt million/temp.txt
 rm -rf million
 output_names_refused clothoid-svg "$svg" ref.txt w0.txt
+# A FIFO and a device as the reference-point file: the waiting note.
+reference_fifo_noted clothoid-svg "$svg" ref.txt w0.txt
 # Short of memory anywhere, with and without --every-point: status 1, the
 # old picture kept (the full sweep: tests/memory_sweep.sh).
 if sanitized "$svg"; then
