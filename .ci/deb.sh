@@ -26,6 +26,10 @@ mkdir -p "$build"
 #   spelling-error-in-binary proces process: no word of the programs'; the
 #   compiler stores " (process " of the lock's messages as 8-byte immediates,
 #   and lintian reads the first of them, " (proces", as a word.
+#   spelling-error-in-binary usaL usual: the same, of "no usable" in the
+#   drawing programs' message for a reference file without an hp1 or hp2
+#   line: the compiler stores ": no usa" as an 8-byte immediate, and the
+#   byte after it in the code is an L.
 #   hardening-no-fortify-functions [usr/bin/clothoid-dxf] and
 #   [usr/bin/clothoid]: built with -D_FORTIFY_SOURCE=2 as clothoid-svg
 #   (checked below by their compile commands), but every call of theirs
@@ -34,6 +38,7 @@ mkdir -p "$build"
 #   no __*_chk call for lintian to find.
 kept_tags=(
   'spelling-error-in-binary proces process'
+  'spelling-error-in-binary usaL usual'
   'hardening-no-fortify-functions [usr/bin/clothoid-dxf]'
   'hardening-no-fortify-functions [usr/bin/clothoid]'
 )
@@ -232,8 +237,15 @@ capi_kept=(
   'libclothoid1: spelling-error-in-binary proces process'
 )
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-for p in libclothoid1 libclothoid-dev; do
-  one=$(ls "$first/${p}"_*.deb 2>/dev/null) || { fail "no package $p"; continue; }
+# The package $1 of the first build, in $deb_of: the same bytes from the
+# second build's folder, and lintian with no error, warning or
+# informational tag but those that hold one of the texts after $1.
+deb_of=
+same_and_clean() {
+  local p=$1 one two tags k
+  shift
+  deb_of=
+  one=$(ls "$first/${p}"_*.deb 2>/dev/null) || { fail "no package $p"; return 1; }
   two=$(ls "$second/${p}"_*.deb 2>/dev/null) || two=
   if [ -n "$two" ] && cmp -s "$one" "$two"; then
     echo "same     two builds in two folders: $(basename "$one"), $(wc -c <"$one") bytes"
@@ -242,14 +254,21 @@ for p in libclothoid1 libclothoid-dev; do
   fi
   if lintian --fail-on none --display-info --pedantic "$one" >"$scratch/lintian-$p.txt" 2>/dev/null; then
     tags=$(grep -E '^[EWI]: ' "$scratch/lintian-$p.txt" || true)
-    for k in "${capi_kept[@]}"; do
+    for k in "$@"; do
       tags=$(grep -vF "$k" <<<"$tags" || true)
     done
-    if [ -n "$tags" ]; then fail "lintian, $p:"$'\n'"$tags"; else echo "same     lintian: $p clean but for the kept tags"; fi
+    if [ -n "$tags" ]; then
+      fail "lintian, $p:"$'\n'"$tags"
+    else
+      echo "same     lintian: $p clean${1:+ but for the kept tags}"
+    fi
   else
     fail "lintian did not run on $p"
   fi
-  dpkg-deb -x "$one" "$scratch/capi-root"
+  deb_of=$one
+}
+for p in libclothoid1 libclothoid-dev; do
+  same_and_clean "$p" "${capi_kept[@]}" && dpkg-deb -x "$deb_of" "$scratch/capi-root"
 done
 lib=$scratch/capi-root/usr/lib/$multiarch
 for f in "$lib/libclothoid.so.1" "$lib/libclothoid.so" "$lib/pkgconfig/clothoid.pc" "$lib/cmake/clothoid/clothoidConfig.cmake" \
@@ -288,22 +307,8 @@ fi
 # dependencies, its files (the module, the copyright file, the changelog,
 # the FreeCAD macro) and no other; unpacked beside libclothoid1, the
 # module writes the worked example's temp.txt with Debian's python3.
-py_one=$(ls "$first"/python3-clothoid_*.deb 2>/dev/null) || py_one=
-if [ -z "$py_one" ]; then
-  fail "no package python3-clothoid"
-else
-  py_two=$(ls "$second"/python3-clothoid_*.deb 2>/dev/null) || py_two=
-  if [ -n "$py_two" ] && cmp -s "$py_one" "$py_two"; then
-    echo "same     two builds in two folders: $(basename "$py_one"), $(wc -c <"$py_one") bytes"
-  else
-    fail "two builds in two folders differ for python3-clothoid"
-  fi
-  if lintian --fail-on none --display-info --pedantic "$py_one" >"$scratch/lintian-python.txt" 2>/dev/null; then
-    tags=$(grep -E '^[EWI]: ' "$scratch/lintian-python.txt" || true)
-    if [ -n "$tags" ]; then fail "lintian, python3-clothoid:"$'\n'"$tags"; else echo "same     lintian: python3-clothoid clean"; fi
-  else
-    fail "lintian did not run on python3-clothoid"
-  fi
+if same_and_clean python3-clothoid; then
+  py_one=$deb_of
   [ "$(dpkg-deb -f "$py_one" Architecture)" = all ] || fail "python3-clothoid is not for every architecture"
   [ "$(dpkg-deb -f "$py_one" Depends)" = "python3:any, libclothoid1 (>= $version)" ] ||
     fail "python3-clothoid depends on $(dpkg-deb -f "$py_one" Depends)"
