@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -258,12 +259,13 @@ TEST_F(station_loop, stops_at_the_first_lost_point_in_any_chunk)
 // own copy fails instead of hanging.)
 class late_worker : public driver::pace {
 public:
-    explicit late_worker(std::size_t from) : from_(from) {}
+    // Holds the first chunk from `from` to `to` that a worker takes.
+    explicit late_worker(std::size_t from, std::size_t to = SIZE_MAX) : from_(from), to_(to) {}
 
     void taken(std::size_t n, bool writes) override
     {
         std::unique_lock<std::mutex> lock(mu_);
-        if (n < from_ || held_) {
+        if (n < from_ || n > to_ || held_) {
             return;
         }
         if (writes) {
@@ -290,6 +292,7 @@ public:
 
 private:
     const std::size_t from_;
+    const std::size_t to_;
     std::mutex mu_;
     std::condition_variable changed_;
     std::optional<std::size_t> held_;
@@ -316,13 +319,16 @@ TEST_F(station_loop, a_late_worker_leaves_its_chunk_to_the_writing_thread)
     // The point at a station in the middle is lost (as in the test below):
     // the late chunk is the one before the lost point's or the lost point's
     // own (the writing thread may take the first), which ends the text.
+    // No chunk after the lost point's is held: a worker may tell of taking
+    // one before another tells of the lost point's, and none after it is
+    // ever placed, so none would be copied.
     const placer losing(frame{1.0, 1.0, 1.5e308, 0.0, 5e307, 0.0});
     const span lossy = {2.5066, 4.3416, 0.0007};
     const plain_run cut = plain(losing, lossy);
     ASSERT_TRUE(cut.end.lost_at.has_value());
     const std::size_t lost_chunk = static_cast<std::size_t>(cut.end.written / 13);
     ASSERT_GT(lost_chunk, 1U);
-    late_worker watch(lost_chunk - 1);
+    late_worker watch(lost_chunk - 1, lost_chunk);
     expect_same_as_plain(losing, lossy, {3, 13}, &watch);
     EXPECT_TRUE(watch.twinned()) << "the chunk of the lost point, " << lost_chunk;
 }
