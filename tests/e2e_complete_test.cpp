@@ -634,8 +634,14 @@ TEST_P(reference_fifo, noted_once_and_the_run_completes)
     const fifo_case& c = GetParam();
     scratch s;
     ASSERT_EQ(::mkfifo((s.dir() / "ref.txt").c_str(), 0644), 0);
-    std::thread writer(feed_fifo, s.dir() / "ref.txt", c.before_open, c.before_write, ref,
-                       e2e::time_limit(std::chrono::seconds(10)));
+    // Under a wrapper (valgrind) the tool takes seconds to come to its
+    // open: a writer that comes late comes that much later again, so that
+    // the run still waits over a second in its open.
+    const std::chrono::milliseconds start = e2e::wrapped() && c.before_open.count() > 0
+                                                ? std::chrono::milliseconds(8000)
+                                                : std::chrono::milliseconds(0);
+    std::thread writer(feed_fifo, s.dir() / "ref.txt", c.before_open + start, c.before_write, ref,
+                       e2e::time_limit(std::chrono::seconds(10)) + start);
     const outcome o = s.run(worked);
     writer.join();
     EXPECT_EQ(o.status, 0);
