@@ -77,6 +77,16 @@ if(WIN32)
     install(CODE "message(FATAL_ERROR \"The ZIP package needs ${missing} (apt-get install cmark-gfm mandoc); configure again once installed\")"
             COMPONENT package EXCLUDE_FROM_ALL)
   endif()
+  # The page SOURCE as HTML in HTML, rendered by RENDER through html.cmake;
+  # what follows COMMENT is handed on to html.cmake (a -DTITLE=).
+  function(html_page source html render comment)
+    add_custom_command(OUTPUT ${html}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DRENDER=${render} -DINPUT=${source} -DOUTPUT=${html}
+              ${ARGN} -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+      COMMENT "${comment}"
+      VERBATIM)
+  endfunction()
   set(html_pages)
   if(markdown)
     foreach(page README CHANGELOG)
@@ -86,13 +96,8 @@ if(WIN32)
       else()
         set(source ${PROJECT_SOURCE_DIR}/${page}.md)
       endif()
-      add_custom_command(OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DRENDER=${markdown} -DINPUT=${source}
-                -DOUTPUT=${html} "-DTITLE=clothoid ${CLOTHOID_VERSION}: ${page}"
-                -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
-        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
-        COMMENT "Rendering ${page}.md as HTML"
-        VERBATIM)
+      html_page(${source} ${html} ${markdown} "Rendering ${page}.md as HTML"
+                "-DTITLE=clothoid ${CLOTHOID_VERSION}: ${page}")
       list(APPEND html_pages ${html})
     endforeach()
   endif()
@@ -100,12 +105,7 @@ if(WIN32)
     foreach(page IN LISTS manual_pages)
       set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
       set(html ${CMAKE_CURRENT_BINARY_DIR}/${page}.html)
-      add_custom_command(OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${programs_arg} -DRENDER=${MANDOC} -DINPUT=${source} -DOUTPUT=${html}
-                -P ${PROJECT_SOURCE_DIR}/cmake/html.cmake
-        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/html.cmake ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
-        COMMENT "Rendering the manual page ${page}.1 as HTML"
-        VERBATIM)
+      html_page(${source} ${html} ${MANDOC} "Rendering the manual page ${page}.1 as HTML")
       list(APPEND html_pages ${html})
     endforeach()
   endif()
