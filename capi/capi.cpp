@@ -160,6 +160,38 @@ int start_with(clothoid_cursor* cursor, const points::args& g, const points::ref
     return CLOTHOID_OK;
 }
 
+// A start of either form: the cursor refused first, so that a refused
+// start leaves no run in it; then the five numbers and, only once they
+// pass, the reference points that reference() gives (a file is read only
+// then), in the tool's order.  given says whether the caller gave the
+// reference points or the file's name; missing is the text when it did not
+// or gave no cursor.
+template <typename of_reference>
+int start(clothoid_cursor* cursor, bool given, const char* missing, const std::array<double, 5>& v,
+          of_reference reference, char* text, std::size_t size)
+{
+    if (cursor == nullptr || !given) {
+        if (cursor != nullptr) {
+            refuse(cursor);
+        }
+        return misuse(missing, text, size);
+    }
+    try {
+        refuse(cursor);
+        const or_refusal<points::args> g = check_numbers(v[0], v[1], v[2], v[3], v[4]);
+        if (const refusal* no = std::get_if<refusal>(&g)) {
+            return answer(*no, text, size);
+        }
+        const or_refusal<points::reference> r = reference();
+        if (const refusal* no = std::get_if<refusal>(&r)) {
+            return answer(*no, text, size);
+        }
+        return start_with(cursor, std::get<points::args>(g), std::get<points::reference>(r), text, size);
+    } catch (...) {
+        return no_memory(text, size);
+    }
+}
+
 int reference_answer(const or_refusal<points::reference>& r, clothoid_reference* ref, char* text, std::size_t size)
 {
     if (const refusal* no = std::get_if<refusal>(&r)) {
@@ -289,52 +321,18 @@ int clothoid_parse_reference(const char* bytes, size_t n, const char* name, clot
 int clothoid_start(clothoid_cursor* cursor, const clothoid_reference* ref, double a, double l1, double l2,
                    double pitch, double width, char* text, size_t size)
 {
-    if (cursor == nullptr || ref == nullptr) {
-        if (cursor != nullptr) {
-            refuse(cursor);
-        }
-        return misuse("no cursor or no reference points given", text, size);
-    }
-    try {
-        refuse(cursor);
-        const or_refusal<points::args> g = check_numbers(a, l1, l2, pitch, width);
-        if (const refusal* no = std::get_if<refusal>(&g)) {
-            return answer(*no, text, size);
-        }
-        const or_refusal<points::reference> r =
-            points::given_reference({ref->hp1y, ref->hp1x, ref->hp2y, ref->hp2x});
-        if (const refusal* no = std::get_if<refusal>(&r)) {
-            return answer(*no, text, size);
-        }
-        return start_with(cursor, std::get<points::args>(g), std::get<points::reference>(r), text, size);
-    } catch (...) {
-        return no_memory(text, size);
-    }
+    const bool given = ref != nullptr;
+    return start(cursor, given, "no cursor or no reference points given", {a, l1, l2, pitch, width},
+                 [ref] { return points::given_reference({ref->hp1y, ref->hp1x, ref->hp2y, ref->hp2x}); }, text,
+                 size);
 }
 
 int clothoid_start_file(clothoid_cursor* cursor, const char* path, double a, double l1, double l2, double pitch,
                         double width, char* text, size_t size)
 {
-    if (cursor == nullptr || path == nullptr) {
-        if (cursor != nullptr) {
-            refuse(cursor);
-        }
-        return misuse("no cursor or no file name given", text, size);
-    }
-    try {
-        refuse(cursor);
-        const or_refusal<points::args> g = check_numbers(a, l1, l2, pitch, width);
-        if (const refusal* no = std::get_if<refusal>(&g)) {
-            return answer(*no, text, size);
-        }
-        const or_refusal<points::reference> r = points::read_reference(path);
-        if (const refusal* no = std::get_if<refusal>(&r)) {
-            return answer(*no, text, size);
-        }
-        return start_with(cursor, std::get<points::args>(g), std::get<points::reference>(r), text, size);
-    } catch (...) {
-        return no_memory(text, size);
-    }
+    const bool given = path != nullptr;
+    return start(cursor, given, "no cursor or no file name given", {a, l1, l2, pitch, width},
+                 [path] { return points::read_reference(path); }, text, size);
 }
 
 size_t clothoid_next(clothoid_cursor* cursor, double* yx, size_t max)
