@@ -461,14 +461,22 @@ private:
         wake_writer();
     }
 
-    // The writing thread: the full blocks, the lock let go meanwhile.
-    void write_blocks() REQUIRES(mu_)
+    // The writing thread: write(end) of the text copied so far, the lock
+    // let go meanwhile, and what is written since told.
+    template <typename write_to>
+    void write_unlocked(write_to write) REQUIRES(mu_)
     {
         const std::uint64_t end = copied_end_;
         mu_.unlock();
-        out_.write_full(end);
+        write(end);
         mu_.lock();
         written_end_ = out_.written();
+    }
+
+    // The writing thread: the full blocks.
+    void write_blocks() REQUIRES(mu_)
+    {
+        write_unlocked([this](std::uint64_t end) { out_.write_full(end); });
         if (out_.failed()) {
             stop_ = true;
             wake_all();
@@ -485,11 +493,7 @@ private:
     // is over.
     void finish() REQUIRES(mu_)
     {
-        const std::uint64_t end = copied_end_;
-        mu_.unlock();
-        out_.finish(end);
-        mu_.lock();
-        written_end_ = out_.written();
+        write_unlocked([this](std::uint64_t end) { out_.finish(end); });
         stop_ = true;
         wake_all();
     }
