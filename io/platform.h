@@ -86,7 +86,8 @@ int close_file(std::FILE* fp);
 // Turns the signals that a failed write may raise into failed writes that
 // the program reports with its own message and status: a closed pipe
 // (SIGPIPE) and a write past the file-size limit (SIGXFSZ, ulimit -f), which
-// would otherwise end the program without a word.
+// would otherwise end the program without a word.  Windows raises neither:
+// there a closed pipe and a full disk fail as writes, and it does nothing.
 void write_errors_not_signals();
 
 // The system's reason for the failure of the call just made, as a short
