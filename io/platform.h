@@ -1,7 +1,15 @@
-// What the tool needs from the system that standard C++ does not give, for
-// POSIX systems and Windows side by side in platform.cpp.  Everywhere else
-// the tool handles its command line and its file names as UTF-8 text and
-// opens files through these functions.
+// The platform place: all that the three programs need from the system and
+// that standard C++ does not give, as one contract that holds on every
+// system.  Each function below says what it promises; where a system keeps
+// a promise in its own way, that is said beside it.  The build compiles one
+// file for the target system, io/platform_posix.cpp or
+// io/platform_windows.cpp, each whole; what both share (the wait for a lock,
+// the reasons of failures) is io/platform.cpp, over the calls of
+// io/platform_system.h.  This header includes only standard C++ headers,
+// no header of a system (unistd.h, windows.h), and no other file of the
+// programs' code includes one.  Everywhere else the programs handle their
+// command lines and file names as UTF-8 text and open files through these
+// functions.
 //
 // On Windows the command line arrives as UTF-16 (wmain) and is handed on as
 // UTF-8, and files are opened by their UTF-16 names, so that every name
@@ -78,7 +86,8 @@ int close_file(std::FILE* fp);
 // Turns the signals that a failed write may raise into failed writes that
 // the program reports with its own message and status: a closed pipe
 // (SIGPIPE) and a write past the file-size limit (SIGXFSZ, ulimit -f), which
-// would otherwise end the program without a word.
+// would otherwise end the program without a word.  Windows raises neither:
+// there a closed pipe and a full disk fail as writes, and it does nothing.
 void write_errors_not_signals();
 
 // The system's reason for the failure of the call just made, as a short
@@ -151,15 +160,17 @@ std::string replace_file(const char* from, const char* to);
 // Without a file named, the signals end the program as they always do.
 void remove_on_signal(const char* path);
 
-#ifdef _WIN32
-// Runs body on the wide command line converted to UTF-8.
-int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**));
-#endif
-
 }  // namespace io
 
-// The entry point of a program whose body takes (argc, argv) in UTF-8.
+// The entry point of a program whose body takes (argc, argv) in UTF-8: main,
+// or on Windows wmain, which hands the UTF-16 arguments on as UTF-8 (the one
+// choice of system outside the system files, since a program's entry can be
+// named only where the program is).
 #ifdef _WIN32
+namespace io {
+// Runs body on the wide command line converted to UTF-8.
+int utf8_main(int argc, wchar_t** argv, int (*body)(int, char**));
+}  // namespace io
 #define CLOTHOID_MAIN(body) \
     int wmain(int argc, wchar_t** argv) { return ::io::utf8_main(argc, argv, body); }
 #else
