@@ -1,5 +1,5 @@
 // UTF-16 and UTF-8, both ways: the conversion of Windows's command line and
-// file names (io/platform.cpp) and of labels (dxf/names.cpp).  Pure
+// file names (io/platform_windows.cpp) and of labels (dxf/names.cpp).  Pure
 // functions, the same on every system.
 #ifndef CLOTHOID_IO_UTF_H
 #define CLOTHOID_IO_UTF_H
