@@ -77,13 +77,22 @@ void refuse(clothoid_cursor* c)
     std::memcpy(c->opaque, &tag, sizeof tag);
 }
 
-// text into buf of size bytes, cut to fit, ended by a NUL.
+// text into buf of size bytes, ended by a NUL; a text too long is cut
+// before the first character that does not fit whole, so that what the
+// caller gets is still UTF-8 (a cut at the byte count could end in the
+// middle of an escaped or a non-ASCII file name's character: the cut backs
+// over the continuation bytes 10xxxxxx to the byte that starts it).
 void put_text(std::string_view text, char* buf, std::size_t size)
 {
     if (buf == nullptr || size == 0) {
         return;
     }
-    const std::size_t n = std::min(text.size(), size - 1);
+    std::size_t n = std::min(text.size(), size - 1);
+    if (n < text.size()) {
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0U) == 0x80U) {
+            --n;
+        }
+    }
     std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
 }

@@ -431,6 +431,28 @@ TEST(capi, misuse_is_a_status)
     EXPECT_EQ(clothoid_status(&c, text, sizeof text), CLOTHOID_REFUSED);
 }
 
+// A text cut at its buffer's end is still UTF-8: the cut never falls inside
+// a character of a non-ASCII file name (it did, leaving a lone 0xC3).
+TEST(capi, a_cut_text_ends_on_a_whole_character)
+{
+    scratch s;
+    const std::string path = e2e::utf8(s.dir()) + "/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt";
+    char whole[CLOTHOID_TEXT_SIZE];
+    clothoid_reference ref;
+    ASSERT_EQ(clothoid_read_reference(path.c_str(), &ref, whole, sizeof whole), CLOTHOID_CANNOT_OPEN);
+    const std::string text = whole;
+    const std::size_t at = text.find("\xc3");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (std::size_t size = at + 1; size <= at + 9; ++size) {
+        char cut[CLOTHOID_TEXT_SIZE];
+        ASSERT_EQ(clothoid_read_reference(path.c_str(), &ref, cut, size), CLOTHOID_CANNOT_OPEN);
+        const std::size_t n = std::strlen(cut);
+        // As many whole two-byte characters as fit in size - 1 - at bytes.
+        EXPECT_EQ(n, at + (size - 1 - at) / 2 * 2) << "buffer of " << size;
+        EXPECT_EQ(text.compare(0, n, cut), 0) << "buffer of " << size;
+    }
+}
+
 // The value functions: the library's bits.
 TEST(capi, value_functions)
 {

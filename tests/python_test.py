@@ -226,6 +226,14 @@ class complete(case):
             clothoid.points((1000.0, 2000.0), 100, 0, 50, 10, 1)
         with self.assertRaises(TypeError):
             clothoid.line("1", 2)
+        # A whole number beyond the largest double is refused as inf is, a
+        # ValueError (it was float()'s OverflowError).
+        for name, call in [("points", lambda: clothoid.points(WORKED, 10**400, 0, 50, 10, 1)),
+                           ("reference pair", lambda: clothoid.points(((-10**400, 0), (1, 1)), 100, 0, 50, 10, 1)),
+                           ("line", lambda: clothoid.line(1, 10**400))]:
+            with self.subTest(name), self.assertRaises(ValueError) as caught:
+                call()
+            self.assertIn("is beyond the range of a double", str(caught.exception))
 
 
 # Runs the tool refuses with a message: (name, reference file, arguments).
@@ -298,6 +306,17 @@ class refused(case):
                     self.assertIn(os.strerror(code), str(e))
                 with self.assertRaises(FileNotFoundError if code == errno.ENOENT else IsADirectoryError):
                     clothoid.reference(path)
+
+    def test_long_missing_name(self):
+        """A missing file of a long name is a FileNotFoundError with the whole
+        reason (the text was cut at 512 bytes, before the reason)."""
+        with scratch() as s:
+            path = os.path.join(s.dir, *["\u00e9" * 100] * 3, "ref.txt")
+            self.assertGreater(len(os.fsencode(path)), 600)
+            for call in (lambda: clothoid.points(path, 100, 0, 50, 10, 1), lambda: clothoid.reference(path)):
+                with self.assertRaises(FileNotFoundError) as caught:
+                    call()
+                self.assertTrue(caught.exception.strerror.endswith(": " + os.strerror(errno.ENOENT)))
 
     def test_values_checked_before_the_file(self):
         """As the tool: a refused value first, then the file."""

@@ -194,7 +194,20 @@ def _file_name(path):
 def _number(name, value):
     if isinstance(value, (str, bytes)):
         raise TypeError("clothoid: %s must be a number, not %s" % (name, type(value).__name__))
-    return float(value)
+    try:
+        return float(value)
+    except OverflowError:
+        # A whole number (or a Fraction, a Decimal) beyond the largest
+        # double: refused as the library refuses an infinite value.
+        raise ValueError("clothoid: %s %s is beyond the range of a double" % (name, value)) from None
+
+
+def _text(name=b""):
+    """A buffer for the library's text, and its size: room for every text of
+    a refusal, and for the file's name in it, each byte of which the text may
+    show as four (\\xNN)."""
+    size = _TEXT_SIZE + 4 * len(name)
+    return ctypes.create_string_buffer(size), size
 
 
 # The errors of the system that a text of the library may end with, as this
@@ -244,11 +257,13 @@ def _begin(reference, a, l1, l2, pitch, width):
     values = [_number("a", a), _number("l1", l1), _number("l2", l2), _number("pitch", pitch),
               _number("width", width)]
     cursor = _Cursor()
-    text = ctypes.create_string_buffer(_TEXT_SIZE)
     if _is_path(reference):
-        status = _start_file(cursor, _file_name(reference), *values, text, _TEXT_SIZE)
+        name = _file_name(reference)
+        text, size = _text(name)
+        status = _start_file(cursor, name, *values, text, size)
     else:
-        status = _start(cursor, _pair(reference), *values, text, _TEXT_SIZE)
+        text, size = _text()
+        status = _start(cursor, _pair(reference), *values, text, size)
     if status != _OK:
         raise _failure(status, text, reference if _is_path(reference) else None)
     return cursor
@@ -256,8 +271,8 @@ def _begin(reference, a, l1, l2, pitch, width):
 
 def _lost(cursor):
     """The text of a run that stopped at a lost point, or None."""
-    text = ctypes.create_string_buffer(_TEXT_SIZE)
-    status = _status(cursor, text, _TEXT_SIZE)
+    text, size = _text()
+    status = _status(cursor, text, size)
     if status == _INCOMPLETE:
         return text.value.decode("utf-8", "replace")
     if status != _OK:
@@ -513,8 +528,9 @@ def reference(path):
     ValueError with the tool's reason for one without both points.
     """
     ref = _Reference()
-    text = ctypes.create_string_buffer(_TEXT_SIZE)
-    status = _read_reference(_file_name(path), ref, text, _TEXT_SIZE)
+    name = _file_name(path)
+    text, size = _text(name)
+    status = _read_reference(name, ref, text, size)
     if status != _OK:
         raise _failure(status, text, path)
     return ((ref.hp1y, ref.hp1x), (ref.hp2y, ref.hp2x))
