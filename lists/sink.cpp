@@ -9,7 +9,7 @@ namespace lists {
 void sink::copy(std::FILE* from)
 {
     std::rewind(from);
-    char buf[piece];
+    char buf[batch];
     while (fault_.empty()) {
         errno = 0;
         const std::size_t n = std::fread(buf, 1, sizeof buf, from);

@@ -1,4 +1,4 @@
-// Text written onto a stream as it is made, in pieces of some 64 KiB, by
+// Text written onto a stream as it is made, in batches of 64 KiB, by
 // the writers of both drawing programs: the SVG elements and the DXF
 // groups go through one sink, which keeps the system's reason for the
 // first write that failed.
@@ -42,13 +42,13 @@ public:
     // The text kept, without a stream.
     const std::string& text() const { return buf_; }
 
-    // The size of the pieces handed to the stream.
-    static constexpr std::size_t piece = std::size_t{1} << 16;
+    // The size of the batches handed to the stream.
+    static constexpr std::size_t batch = std::size_t{1} << 16;
 
 private:
     void spill()
     {
-        if (out_ != nullptr && buf_.size() >= piece) {
+        if (out_ != nullptr && buf_.size() >= batch) {
             hand_on();
         }
     }

@@ -13,7 +13,8 @@
 
 namespace svg {
 
-// The points and their box are those the point lists are read as.
+// A point and the box around points, as the point lists are read
+// (lists/dot.h).
 using lists::bounds;
 using lists::dot;
 

@@ -214,7 +214,7 @@ std::string written(std::FILE* f)
     return text;
 }
 
-// Text of many pieces arrives whole and in order, what is copied from
+// Text of many batches arrives whole and in order, what is copied from
 // another stream in its place; without a stream it is all kept.
 TEST(sink, writes_all_it_is_given_in_order)
 {
@@ -230,7 +230,7 @@ TEST(sink, writes_all_it_is_given_in_order)
     lists::sink s(f);
     lists::sink kept(nullptr);
     std::string want;
-    while (want.size() < 3 * lists::sink::piece) {
+    while (want.size() < 3 * lists::sink::batch) {
         const std::string line = "line " + std::to_string(want.size()) + "\r\n";
         s.put(line);
         kept.put(line);
@@ -308,7 +308,7 @@ TEST_P(sink_fails, with_a_reason)
         FAIL() << "no stream";
     }
     lists::sink s(f);
-    s.put(std::string(lists::sink::piece, 'x'));  // a whole piece: handed on at once
+    s.put(std::string(lists::sink::batch, 'x'));  // a whole batch: handed on at once
     const std::string first = s.fault();
     s.put("more");
     EXPECT_FALSE(s.flush());
