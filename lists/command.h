@@ -9,6 +9,9 @@
 // option.  Each point list is labelled with its file name, with the LABEL
 // of -l LABEL before it (taken whole), or with the text after the last =
 // of LIST=LABEL when no file of the whole name exists.
+//
+// And what both programs do around their drawing (program): the start of
+// a run, its messages, the output file opened and ended.
 #ifndef CLOTHOID_LISTS_COMMAND_H
 #define CLOTHOID_LISTS_COMMAND_H
 
