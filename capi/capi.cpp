@@ -141,7 +141,7 @@ or_refusal<points::args> check_numbers(double a, double l1, double l2, double pi
         if (std::isnan(v[i])) {
             return points::refused(std::string(points::arg_names[i]) + " nan is not a number");
         }
-        shown[i] = points::show(v[i]);
+        shown[i] = io::shortest(v[i]);
         if (!std::isfinite(v[i])) {
             return points::beyond_range(static_cast<int>(i), shown[i]);
         }

@@ -9,9 +9,10 @@
 // The points go into the drawing as they are read, so a list of any length
 // takes no more memory than a short one.  The command line, the reading of
 // the files and the output file that is replaced only when complete are
-// clothoid-svg's (svg/command.h, svg/lists.h, svg/output.h); dxf/writer.h
-// writes the DXF text and dxf/names.h its layer names and units.  A label
-// too long for a layer name is refused before the drawing is begun.
+// those both drawing programs share (lists/command.h, lists/read.h,
+// lists/output.h); dxf/writer.h writes the DXF text and dxf/names.h its
+// layer names and units.  A label too long for a layer name is refused
+// before the drawing is begun.
 
 #include <cerrno>
 #include <cstdio>
@@ -25,9 +26,10 @@
 #include "dxf/names.h"
 #include "dxf/usage.h"
 #include "dxf/writer.h"
-#include "svg/command.h"
-#include "svg/lists.h"
-#include "svg/output.h"
+#include "lists/command.h"
+#include "lists/dot.h"
+#include "lists/output.h"
+#include "lists/read.h"
 
 namespace {
 
@@ -38,10 +40,10 @@ constexpr std::string_view ref_layer = "hp1-hp2";
 // cyan, yellow.  The reference points are black on white (7).
 constexpr int list_colours[] = {1, 5, 3, 6, 4, 2};
 
-const svg::program tool = {"clothoid-dxf", CLOTHOID_DXF_USAGE};
+const lists::program tool = {"clothoid-dxf", CLOTHOID_DXF_USAGE};
 
 struct options {
-    svg::command_line cmd;
+    lists::command_line cmd;
     bool points = false;
     std::optional<int> units;
 };
@@ -49,7 +51,7 @@ struct options {
 // Reads the command line into opt; returns "" or the fault.
 std::string parse(int argc, char** argv, options& opt)
 {
-    const std::string fault = svg::parse(argc, argv, {{"--points", false}, {"--units", true}}, opt.cmd);
+    const std::string fault = lists::parse(argc, argv, {{"--points", false}, {"--units", true}}, opt.cmd);
     if (!fault.empty()) {
         return fault;
     }
@@ -100,7 +102,7 @@ std::vector<dxf::layer> layers_of(const std::vector<std::string>& names)
     return layers;
 }
 
-dxf::xy at(svg::dot d)
+dxf::xy at(lists::dot d)
 {
     return {d.h, d.v};
 }
@@ -126,7 +128,7 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
     }
     dxf::writer marks(scratch.get());
     w.begin_polyline(layer);
-    const std::string fault = svg::read_list(path, [&](svg::dot d) {
+    const std::string fault = lists::read_list(path, [&](lists::dot d) {
         w.vertex(layer, at(d));
         if (points) {
             marks.point(layer, at(d));
@@ -149,10 +151,10 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
 }
 
 // Writes the drawing onto standard output or into the file of -o.
-bool write(const options& opt, svg::dot hp1, svg::dot hp2)
+bool write(const options& opt, lists::dot hp1, lists::dot hp2)
 {
     std::vector<std::string> names;
-    for (const svg::list_arg& l : opt.cmd.lists) {
+    for (const lists::list_arg& l : opt.cmd.lists) {
         names.push_back(dxf::layer_name(l.label));
         if (names.back().size() > dxf::layer_name_max) {
             tool.complain("the label " + l.label + " is too long for a layer name: " +
@@ -163,9 +165,8 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
             return false;
         }
     }
-    svg::output_file out(opt.cmd.out_path);
-    if (!out.open()) {
-        tool.complain(out.fault());
+    lists::output_file out(opt.cmd.out_path);
+    if (!tool.open(out)) {
         return false;
     }
     dxf::writer w(out.stream());
@@ -181,23 +182,14 @@ bool write(const options& opt, svg::dot hp1, svg::dot hp2)
         }
     }
     w.finish();
-    if (!out.finish(w.fault())) {
-        tool.complain(out.fault());
-        return false;
-    }
-    return true;
+    return tool.finish(out, w.fault());
 }
 
-int dxf_main(int argc, char** argv)
+int dxf_main(const options& opt)
 {
-    options opt;
-    const std::string fault = parse(argc, argv, opt);
-    if (const std::optional<int> status = tool.start(opt.cmd, fault)) {
-        return *status;
-    }
-    svg::dot hp1{};
-    svg::dot hp2{};
-    const std::string ref_fault = svg::read_ref(opt.cmd.ref, hp1, hp2, tool.waiting_for(opt.cmd.ref));
+    lists::dot hp1{};
+    lists::dot hp2{};
+    const std::string ref_fault = lists::read_ref(opt.cmd.ref, hp1, hp2, tool.waiting_for(opt.cmd.ref));
     if (!ref_fault.empty()) {
         tool.complain(ref_fault);
         return 1;
@@ -207,7 +199,7 @@ int dxf_main(int argc, char** argv)
 
 int guarded_main(int argc, char** argv)
 {
-    return tool.run(argc, argv, dxf_main);
+    return tool.run(argc, argv, parse, dxf_main);
 }
 
 }  // namespace

@@ -1,18 +1,8 @@
 #include "dxf/writer.h"
 
-#include <cerrno>
-#include <charconv>
-
-#include "io/platform.h"
+#include "io/format.h"
 
 namespace dxf {
-
-std::string num(double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 void writer::header(std::optional<int> units)
 {
@@ -106,17 +96,7 @@ void writer::end_polyline(std::string_view layer)
 
 void writer::copy(std::FILE* from)
 {
-    hand_on();
-    std::rewind(from);
-    char buf[1 << 16];
-    std::size_t n = 0;
-    while (fault_.empty() && (n = std::fread(buf, 1, sizeof buf, from)) > 0) {
-        buf_.assign(buf, n);
-        hand_on();
-    }
-    if (fault_.empty() && std::ferror(from) != 0) {
-        fault_ = io::error_reason(errno != 0 ? errno : EIO);
-    }
+    out_.copy(from);
 }
 
 void writer::finish()
@@ -126,30 +106,20 @@ void writer::finish()
     flush();
 }
 
-void writer::flush()
-{
-    hand_on();
-    errno = 0;
-    if (std::fflush(out_) != 0 && fault_.empty()) {
-        fault_ = io::error_reason(errno);
-    }
-}
-
 // A code right-aligned in three places, as AutoCAD writes it, and the
 // value, each on a line of its own.
 void writer::group(int code, std::string_view value)
 {
     if (code < 100) {
-        buf_ += ' ';
+        out_.put(' ');
     }
     if (code < 10) {
-        buf_ += ' ';
+        out_.put(' ');
     }
-    buf_ += std::to_string(code);
-    buf_ += "\r\n";
-    buf_ += value;
-    buf_ += "\r\n";
-    spill();
+    out_.put(std::to_string(code));
+    out_.put("\r\n");
+    out_.put(value);
+    out_.put("\r\n");
 }
 
 void writer::entity(std::string_view type, std::string_view layer)
@@ -160,29 +130,9 @@ void writer::entity(std::string_view type, std::string_view layer)
 
 void writer::at(int code, xy p)
 {
-    group(code, num(p.x));
-    group(code + 10, num(p.y));
+    group(code, io::shortest(p.x));
+    group(code + 10, io::shortest(p.y));
     group(code + 20, "0");
-}
-
-// Hands the text on in pieces of some 64 KiB.
-void writer::spill()
-{
-    if (buf_.size() >= (std::size_t{1} << 16)) {
-        hand_on();
-    }
-}
-
-// Writes the text kept so far; after a failed write the rest is dropped.
-void writer::hand_on()
-{
-    if (fault_.empty() && !buf_.empty()) {
-        errno = 0;
-        if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
-            fault_ = io::error_reason(errno);
-        }
-    }
-    buf_.clear();
 }
 
 }  // namespace dxf

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/sink.h"
+
 namespace dxf {
 
 // A point of the drawing: DXF X and Y.
@@ -25,10 +27,6 @@ struct xy {
     double x;
     double y;
 };
-
-// The shortest decimal text that reads back as v (std::to_chars, the same
-// on every platform): "2000", "11994.98", "1e+300", "-0".
-std::string num(double v);
 
 // A layer of the table: its name as DXF text (names.h) and its colour.
 struct layer {
@@ -63,20 +61,16 @@ public:
     // Ends the ENTITIES section and the file, and flushes.
     void finish();
     // Hands all that is written on to the stream and flushes it.
-    void flush();
+    void flush() { out_.flush(); }
     // The system's reason for the first write that failed, "" when none.
-    const std::string& fault() const { return fault_; }
+    const std::string& fault() const { return out_.fault(); }
 
 private:
     void group(int code, std::string_view value);
     void entity(std::string_view type, std::string_view layer);
     void at(int code, xy p);  // code, code + 10 and code + 20 (z = 0)
-    void spill();
-    void hand_on();
 
-    std::FILE* out_;
-    std::string buf_;    // the text not yet handed to out_
-    std::string fault_;
+    lists::sink out_;
 };
 
 }  // namespace dxf

@@ -334,4 +334,12 @@ std::size_t format_line(double y, double x, char* out)
     return n + 2;
 }
 
+std::string shortest(double v)
+{
+    // The longest is 24 characters: "-2.2250738585072014e-308".
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace io

@@ -1,9 +1,11 @@
 // The number form of the point list: seven significant digits in exponent
-// form with a three-digit exponent, such as -8.881167e+001.
+// form with a three-digit exponent, such as -8.881167e+001; and the
+// shortest form of a double, for messages and drawings.
 #ifndef CLOTHOID_IO_FORMAT_H
 #define CLOTHOID_IO_FORMAT_H
 
 #include <cstddef>
+#include <string>
 
 namespace io {
 
@@ -43,6 +45,10 @@ std::size_t format_line(double y, double x, char* out);
 // The same text by the exact path alone: the 16 digits from std::to_chars,
 // then the rounding at the eighth.
 std::size_t format_e_exact(double v, char* out);
+
+// The shortest decimal text that reads back as v (std::to_chars, the same
+// on every platform): "2000", "11994.98", "1e+300", "-0", "inf", "nan".
+std::string shortest(double v);
 
 }  // namespace io
 

@@ -1,11 +1,11 @@
 #include "points/checks.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
 
 #include "geometry/plane.h"
+#include "io/format.h"
 
 namespace points {
 
@@ -81,19 +81,12 @@ std::string value_fault(const char* keyword, double v)
         return "the " + quoted + " value nan is not a number";
     }
     if (!std::isfinite(v)) {
-        return "the " + quoted + " value " + show(v) + " is beyond the range of a double";
+        return "the " + quoted + " value " + io::shortest(v) + " is beyond the range of a double";
     }
     return "";
 }
 
 }  // namespace
-
-std::string show(double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 refusal beyond_range(int i, std::string_view text)
 {
@@ -128,7 +121,8 @@ or_refusal<args> check(const std::array<double, 5>& v, const std::array<std::str
     const double gap = std::fmax(gap_up(g.l1), gap_up(std::nextafter(g.l2, -INFINITY)));
     if (!(g.pch > gap / 2.0)) {
         return refused("pitch " + std::string(texts[3]) + " is too small to advance the station between " +
-                       show(g.l1) + " and " + show(g.l2) + " (it must exceed " + show(gap / 2.0) + ")");
+                       io::shortest(g.l1) + " and " + io::shortest(g.l2) + " (it must exceed " +
+                       io::shortest(gap / 2.0) + ")");
     }
     if (!std::isfinite(g.wid)) {
         return refused("width " + std::string(texts[4]) +
@@ -210,7 +204,7 @@ frame frame_of(const args& g, const reference& r)
 
 std::string beyond(double l)
 {
-    return "the point at station " + show(l) + " cannot be computed within the range of a double";
+    return "the point at station " + io::shortest(l) + " cannot be computed within the range of a double";
 }
 
 or_refusal<std::monostate> ends_in_range(const args& g, const placer& placing)

@@ -44,9 +44,6 @@ using or_refusal = std::variant<T, refusal>;
 // A refusal with a message on standard error ("" for a silent one).
 refusal refused(std::string err, int status = 1);
 
-// The shortest text that reads back as v, for messages.
-std::string show(double v);
-
 // The names of the tool's arguments 2 to 6 (A, L1, L2, pitch, width) in
 // messages.
 extern const char* const arg_names[5];

@@ -302,14 +302,14 @@ void start(const picture& pic, const layout& lay, writer& w)
 void legend(const picture& pic, const layout& lay, writer& w)
 {
     const double lx = lay.legend_x;
-    double ly = lay.top + 8.0;
-    const auto entry = [&](const std::string& text) {
+    const legend_places at = legend_at(pic.lists.size());
+    const auto entry = [&](double ly, const std::string& text) {
         w.element("text", {{"x", num(lx + 38)}, {"y", num(ly + 4.5)}}, text);
-        ly += legend_row;
     };
     w.open("g", {{"class", "legend"}});
     for (std::size_t i = 0; i < pic.lists.size(); ++i) {
         const std::string colour = colour_of(i);
+        const double ly = lay.top + at.list + legend_row * static_cast<double>(i);
         w.element("line", {{"x1", num(lx)},
                            {"y1", num(ly)},
                            {"x2", num(lx + 28)},
@@ -317,16 +317,15 @@ void legend(const picture& pic, const layout& lay, writer& w)
                            {"stroke", colour},
                            {"stroke-width", "2"}});
         w.element("circle", {{"cx", num(lx + 14)}, {"cy", num(ly)}, {"r", dot_radius}, {"fill", colour}});
-        entry(pic.lists[i].label);
+        entry(ly, pic.lists[i].label);
     }
-    ly += 6.0;
-    ring(w, lx + 14, ly, {});
-    entry("start point hp1");
-    arrow(w, {}, num(lx), num(ly), num(lx + 28), num(ly));
-    const double last_row = ly;
-    entry("initial tangent, hp1 to hp2");
+    const double start_row = lay.top + at.start, tangent_row = lay.top + at.tangent;
+    ring(w, lx + 14, start_row, {});
+    entry(start_row, "start point hp1");
+    arrow(w, {}, num(lx), num(tangent_row), num(lx + 28), num(tangent_row));
+    entry(tangent_row, "initial tangent, hp1 to hp2");
 
-    const double cx = lx + 30.0, cy = last_row + 100.0, r = 46.0;
+    const double cx = lx + 30.0, cy = lay.top + at.axes, r = 46.0;
     const auto on_circle = [&](double a) { return num(cx + r * trig::sin(a)) + "," + num(cy - r * trig::cos(a)); };
     w.open("g", {{"class", "axes"}, {"stroke", "#000"}, {"stroke-width", "1.4"}, {"fill", "none"}});
     w.element("line", {{"x1", num(cx)}, {"y1", num(cy)}, {"x2", num(cx)}, {"y2", num(cy - r - 14)},
@@ -343,8 +342,10 @@ void legend(const picture& pic, const layout& lay, writer& w)
     w.element("text", {{"x", num(cx + r + 18)}, {"y", num(cy + 5)}}, "y");
     w.element("text", {{"x", num(cx + r * 0.78 + 6)}, {"y", num(cy - r * 0.78 - 4)}, {"fill", "#c0392b"}},
               "+90\u00b0");
-    w.element("text", {{"x", num(lx)}, {"y", num(cy + 26)}, {"font-size", "12"}}, "angles turn from x towards y:");
-    w.element("text", {{"x", num(lx)}, {"y", num(cy + 42)}, {"font-size", "12"}}, "clockwise in this view");
+    const double last_line = lay.top + at.last;
+    w.element("text", {{"x", num(lx)}, {"y", num(last_line - 16)}, {"font-size", "12"}},
+              "angles turn from x towards y:");
+    w.element("text", {{"x", num(lx)}, {"y", num(last_line)}, {"font-size", "12"}}, "clockwise in this view");
     w.close("g");
 }
 

@@ -318,7 +318,7 @@ std::optional<layout> lay_out(const picture& pic)
     // The note in letters of at most 0.7 em.
     lay.width = std::max(lay.width, lay.left + 0.7 * label_size * static_cast<double>(lay.note.size()) + label_gap);
     lay.height = std::max(lay.top + lay.ph + margin_bottom + (lay.note.empty() ? 0.0 : note_row),
-                          lay.top + legend_room + legend_room_per_list * static_cast<double>(pic.lists.size()));
+                          lay.top + legend_height(pic.lists.size()));
     set_tangent(lay, pic);
     return lay;
 }

@@ -4,6 +4,7 @@
 #ifndef CLOTHOID_SVG_LAYOUT_H
 #define CLOTHOID_SVG_LAYOUT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,10 +44,7 @@ inline constexpr double min_relative_spread = 1e-12;
 inline constexpr double min_spread = 1e-100;
 
 // The picture's fixed sizes in pixels, which lay_out and the legend of
-// draw share.  The room kept for the legend (legend_room plus
-// legend_room_per_list for each list) is more than its rows, legend_row
-// apart, and the axes below them take (down to the last line of text,
-// 180 + 24 per list below the top), so the legend always fits.
+// draw share.
 inline constexpr double margin_left = 78.0;         // left of the plot at least: the upward ticks' labels
 inline constexpr double margin_top = 20.0;          // above the plot without a title
 inline constexpr double margin_top_titled = 48.0;   // above the plot with a title
@@ -56,6 +54,38 @@ inline constexpr double legend_width = 230.0;       // the legend, to the right 
 inline constexpr double legend_room = 300.0;        // the legend's height without lists
 inline constexpr double legend_room_per_list = 38.0;
 inline constexpr double legend_row = 24.0;          // from one row of the legend to the next
+
+// Where the parts of the legend lie, in pixels below the top of the plot,
+// in a picture of a number of point lists: draw puts them there.
+struct legend_places {
+    double list;     // the first list's row; the others follow legend_row apart
+    double start;    // the start point's row
+    double tangent;  // the initial tangent's row
+    double axes;     // the centre of the circle of the axes
+    double last;     // the last line of text, below the axes
+};
+
+inline constexpr legend_places legend_at(std::size_t lists)
+{
+    legend_places at{};
+    at.list = 8.0;
+    at.start = at.list + legend_row * static_cast<double>(lists) + 6.0;
+    at.tangent = at.start + legend_row;
+    at.axes = at.tangent + 100.0;
+    at.last = at.axes + 42.0;
+    return at;
+}
+
+// The height that lay_out keeps for the legend below the top of the plot:
+// more than the legend takes down to its last line of text, for any
+// number of lists, so that it always fits.
+inline constexpr double legend_height(std::size_t lists)
+{
+    return legend_room + legend_room_per_list * static_cast<double>(lists);
+}
+static_assert(legend_height(0) > legend_at(0).last &&
+                  legend_height(1) - legend_height(0) >= legend_at(1).last - legend_at(0).last,
+              "the legend outgrows the room kept for it");
 
 // The font size of the ticks' labels, the room left of them for the
 // title of the upward axis (drawn upright at x = 18, 13 pixels high), and

@@ -5,10 +5,10 @@
 // initial tangent (from hp1 towards hp2) an arrow, every point a dot, and
 // every point list one line.
 //
-// The parts: lists.h reads the point lists, thin.h leaves out what no
+// The parts: lists/read.h reads the point lists, thin.h leaves out what no
 // pixel shows as they are read, layout.h places everything, draw.h writes
-// the SVG through writer.h into output.h's file, text.h makes any text fit
-// for it.
+// the SVG through writer.h into the file of lists/output.h, text.h makes
+// any text fit for it.
 
 #include <cerrno>
 #include <cstdio>
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "io/platform.h"
-#include "svg/command.h"
+#include "lists/command.h"
+#include "lists/output.h"
+#include "lists/read.h"
 #include "svg/draw.h"
 #include "svg/layout.h"
-#include "svg/lists.h"
-#include "svg/output.h"
 #include "svg/picture.h"
 #include "svg/thin.h"
 #include "svg/usage.h"
@@ -29,10 +29,10 @@
 
 namespace {
 
-const svg::program tool = {"clothoid-svg", CLOTHOID_SVG_USAGE};
+const lists::program tool = {"clothoid-svg", CLOTHOID_SVG_USAGE};
 
 struct options {
-    svg::command_line cmd;
+    lists::command_line cmd;
     std::string title;
     bool equal = false;
     bool every_point = false;
@@ -42,7 +42,7 @@ struct options {
 std::string parse(int argc, char** argv, options& opt)
 {
     const std::string fault =
-        svg::parse(argc, argv, {{"-t", true}, {"--equal", false}, {"--every-point", false}}, opt.cmd);
+        lists::parse(argc, argv, {{"-t", true}, {"--equal", false}, {"--every-point", false}}, opt.cmd);
     for (const auto& [name, value] : opt.cmd.given) {
         if (name == "-t") {
             opt.title = value;
@@ -67,7 +67,7 @@ bool spool(const std::string& path, svg::point_list& l, svg::picture& pic)
         return false;
     }
     bool written = true;
-    const std::string fault = svg::read_list(path, [&](svg::dot d) {
+    const std::string fault = lists::read_list(path, [&](svg::dot d) {
         pic.box.add(d);
         const double both[2] = {d.h, d.v};
         written = written && std::fwrite(both, sizeof both, 1, l.spool.get()) == 1;
@@ -89,13 +89,13 @@ bool spool(const std::string& path, svg::point_list& l, svg::picture& pic)
 // Reads the files named on the command line into pic.
 bool read_files(const options& opt, svg::picture& pic)
 {
-    const std::string ref_fault = svg::read_ref(opt.cmd.ref, pic.hp1, pic.hp2, tool.waiting_for(opt.cmd.ref));
+    const std::string ref_fault = lists::read_ref(opt.cmd.ref, pic.hp1, pic.hp2, tool.waiting_for(opt.cmd.ref));
     if (!ref_fault.empty()) {
         tool.complain(ref_fault);
         return false;
     }
     pic.box = svg::bounds(pic.hp1);
-    for (const svg::list_arg& arg : opt.cmd.lists) {
+    for (const lists::list_arg& arg : opt.cmd.lists) {
         svg::point_list l{arg.label, {}, {}};
         if (opt.every_point) {
             if (!spool(arg.path, l, pic)) {
@@ -105,7 +105,7 @@ bool read_files(const options& opt, svg::picture& pic)
             continue;
         }
         svg::thinner thin(l, pic);
-        const std::string fault = svg::read_list(arg.path, [&](svg::dot d) {
+        const std::string fault = lists::read_list(arg.path, [&](svg::dot d) {
             pic.box.add(d);
             thin.add(d);
         });
@@ -122,9 +122,8 @@ bool read_files(const options& opt, svg::picture& pic)
 // Writes the picture onto standard output or into out_path.
 bool write(const svg::picture& pic, const svg::layout& lay, const std::string& out_path)
 {
-    svg::output_file out(out_path);
-    if (!out.open()) {
-        tool.complain(out.fault());
+    lists::output_file out(out_path);
+    if (!tool.open(out)) {
         return false;
     }
     svg::writer w(out.stream());
@@ -134,20 +133,11 @@ bool write(const svg::picture& pic, const svg::layout& lay, const std::string& o
         return false;  // an output file of -o stays as it was
     }
     w.finish();
-    if (!out.finish(w.fault())) {
-        tool.complain(out.fault());
-        return false;
-    }
-    return true;
+    return tool.finish(out, w.fault());
 }
 
-int svg_main(int argc, char** argv)
+int svg_main(const options& opt)
 {
-    options opt;
-    const std::string fault = parse(argc, argv, opt);
-    if (const std::optional<int> status = tool.start(opt.cmd, fault)) {
-        return *status;
-    }
     svg::picture pic;
     pic.title = opt.title;
     pic.equal = opt.equal;
@@ -168,7 +158,7 @@ int svg_main(int argc, char** argv)
 
 int guarded_main(int argc, char** argv)
 {
-    return tool.run(argc, argv, svg_main);
+    return tool.run(argc, argv, parse, svg_main);
 }
 
 }  // namespace

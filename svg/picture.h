@@ -2,7 +2,6 @@
 #ifndef CLOTHOID_SVG_PICTURE_H
 #define CLOTHOID_SVG_PICTURE_H
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,28 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "lists/dot.h"
+
 namespace svg {
 
-// A point as the CAD drawing shows it: h is the first number of a line
-// (y), drawn across; v the second (x), drawn upwards.
-struct dot {
-    double h;
-    double v;
-};
-
-// The smallest box around the points seen so far.
-struct bounds {
-    double hmin, hmax, vmin, vmax;
-
-    explicit bounds(dot d) : hmin(d.h), hmax(d.h), vmin(d.v), vmax(d.v) {}
-    void add(dot d)
-    {
-        hmin = std::min(hmin, d.h);
-        hmax = std::max(hmax, d.h);
-        vmin = std::min(vmin, d.v);
-        vmax = std::max(vmax, d.v);
-    }
-};
+// A point and the box around points, as the point lists are read
+// (lists/dot.h).
+using lists::bounds;
+using lists::dot;
 
 // The length of the vector (dh, dv), in pixels.  The picture's bytes
 // depend on it (which points are left out, which dots drawn), so it is

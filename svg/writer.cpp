@@ -1,8 +1,7 @@
 #include "svg/writer.h"
 
-#include <cerrno>
+#include <cstdio>
 
-#include "io/platform.h"
 #include "svg/text.h"
 
 namespace svg {
@@ -30,88 +29,45 @@ void writer::element(std::string_view name, const std::vector<attr>& attrs, std:
 void writer::finish_element(std::string_view name, std::string_view text)
 {
     if (text.empty()) {
-        buf_ += "/>\n";
+        out_.put("/>\n");
     } else {
-        buf_ += '>';
-        buf_ += xml_text(text);
-        buf_ += "</";
-        buf_ += name;
-        buf_ += ">\n";
+        out_.put('>');
+        out_.put(xml_text(text));
+        out_.put("</");
+        out_.put(name);
+        out_.put(">\n");
     }
-    spill();
 }
 
 void writer::open(std::string_view name, std::initializer_list<attr> attrs)
 {
     start_tag(name, attrs.begin(), attrs.end());
-    buf_ += ">\n";
-    spill();
+    out_.put(">\n");
 }
 
 void writer::close(std::string_view name)
 {
-    buf_ += "</";
-    buf_ += name;
-    buf_ += ">\n";
-    spill();
+    out_.put("</");
+    out_.put(name);
+    out_.put(">\n");
 }
 
 void writer::raw(std::string_view s)
 {
-    buf_ += s;
-    spill();
-}
-
-bool writer::finish()
-{
-    if (out_ != nullptr) {
-        hand_on();
-        errno = 0;
-        if (fault_.empty() && std::fflush(out_) != 0) {
-            failed();
-        }
-    }
-    return fault_.empty();
+    out_.put(s);
 }
 
 void writer::start_tag(std::string_view name, const attr* first, const attr* last)
 {
-    buf_ += '<';
-    buf_ += name;
+    out_.put('<');
+    out_.put(name);
     for (const attr* a = first; a != last; ++a) {
-        buf_ += ' ';
-        buf_ += a->name;
-        buf_ += "=\"";
-        buf_ += xml_text(a->value);
-        buf_ += '"';
+        out_.put(' ');
+        out_.put(a->name);
+        out_.put("=\"");
+        out_.put(xml_text(a->value));
+        out_.put('"');
     }
-}
-
-// Hands the text on in pieces of some 64 KiB.
-void writer::spill()
-{
-    if (out_ != nullptr && buf_.size() >= (std::size_t{1} << 16)) {
-        hand_on();
-    }
-}
-
-// Writes the text kept so far; after a failed write the rest is dropped.
-void writer::hand_on()
-{
-    if (fault_.empty() && !buf_.empty()) {
-        errno = 0;
-        if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
-            failed();
-        }
-    }
-    buf_.clear();
-}
-
-// Keeps the reason for the write that just failed, taken at once (on
-// Windows it may come from GetLastError, which later calls overwrite).
-void writer::failed()
-{
-    fault_ = io::error_reason(errno != 0 ? errno : EIO);
 }
 
 }  // namespace svg

@@ -1,4 +1,5 @@
-// Writing SVG: elements with their attributes, buffered onto a file.
+// Writing SVG: elements with their attributes, onto a file through the
+// drawing programs' sink (lists/sink.h).
 #ifndef CLOTHOID_SVG_WRITER_H
 #define CLOTHOID_SVG_WRITER_H
 
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lists/sink.h"
 
 namespace svg {
 
@@ -35,21 +38,16 @@ public:
     void raw(std::string_view s);
 
     // Writes what is left; false when any write failed.
-    bool finish();
+    bool finish() { return out_.flush(); }
     // The system's reason for the first write that failed, "" when none did.
-    const std::string& fault() const { return fault_; }
-    const std::string& text() const { return buf_; }
+    const std::string& fault() const { return out_.fault(); }
+    const std::string& text() const { return out_.text(); }
 
 private:
     void start_tag(std::string_view name, const attr* first, const attr* last);
     void finish_element(std::string_view name, std::string_view text);
-    void spill();
-    void hand_on();
-    void failed();
 
-    std::FILE* out_;
-    std::string buf_;
-    std::string fault_;
+    lists::sink out_;
 };
 
 }  // namespace svg

@@ -1,14 +1,8 @@
-// The parts of clothoid-dxf on their own: layer names, units, numbers and
-// the DXF text of a small drawing.
+// The parts of clothoid-dxf on their own: layer names, units and the DXF
+// text of a small drawing.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 
 #include "dxf/names.h"
@@ -56,45 +50,6 @@ TEST(unit_code, names_the_autocad_codes)
     EXPECT_FALSE(dxf::unit_code("M"));
     EXPECT_FALSE(dxf::unit_code(""));
     EXPECT_EQ(dxf::unit_names(), "mm, cm, dm, m, km, in, ft, us-ft, yd, mi");
-}
-
-// Each number reads back as the double written, in no more digits than
-// %.17g would take: random bit patterns and the boundaries.
-TEST(num, reads_back_as_the_same_double)
-{
-    std::mt19937_64 bits(20261220);
-    const double fixed[] = {0.0,
-                            -0.0,
-                            1.0,
-                            0.1,
-                            2000.0,
-                            std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::lowest(),
-                            std::numeric_limits<double>::min(),
-                            std::numeric_limits<double>::denorm_min(),
-                            9007199254740993.0};
-    auto check = [](double v) {
-        const std::string s = dxf::num(v);
-        const double back = std::strtod(s.c_str(), nullptr);
-        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << s;
-        char g17[40];
-        std::snprintf(g17, sizeof g17, "%.17g", v);
-        EXPECT_LE(s.size(), std::strlen(g17)) << s << " " << g17;
-    };
-    for (const double v : fixed) {
-        check(v);
-    }
-    for (int i = 0; i < 100000; ++i) {
-        const std::uint64_t b = bits();
-        double v;
-        std::memcpy(&v, &b, sizeof v);
-        if (std::isfinite(v)) {
-            check(v);
-        }
-    }
-    EXPECT_EQ(dxf::num(2000.0), "2000");
-    EXPECT_EQ(dxf::num(-88.81167), "-88.81167");
-    EXPECT_EQ(dxf::num(1e300), "1e+300");
 }
 
 // The text of a drawing, group by group: the structure every reader

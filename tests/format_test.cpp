@@ -2,7 +2,8 @@
 // of the double rounded to 16 digits (ties to even), that string rounded at
 // its eighth digit half up in magnitude; and the exact path format_e_exact,
 // to which format_e must agree character for character wherever its one
-// scaling in double arithmetic decides a value.
+// scaling in double arithmetic decides a value.  And shortest, which must
+// read back as the same double.
 #include "io/format.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,49 @@ TEST(format_pair, random_pairs)
             ASSERT_EQ(pair(a, b), slow_pair(a, b)) << std::hexfloat << a << " " << b;
         }
     }
+}
+
+// ---- the shortest text ------------------------------------------------------
+
+// Each number reads back as the double written, in no more digits than
+// %.17g would take: random bit patterns and the boundaries.
+TEST(shortest, reads_back_as_the_same_double)
+{
+    std::mt19937_64 bits(20261220);
+    const double fixed[] = {0.0,
+                            -0.0,
+                            1.0,
+                            0.1,
+                            2000.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::lowest(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(),
+                            9007199254740993.0};
+    auto check = [](double v) {
+        const std::string s = io::shortest(v);
+        const double back = std::strtod(s.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << s;
+        char g17[40];
+        std::snprintf(g17, sizeof g17, "%.17g", v);
+        EXPECT_LE(s.size(), std::strlen(g17)) << s << " " << g17;
+    };
+    for (const double v : fixed) {
+        check(v);
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t b = bits();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v)) {
+            check(v);
+        }
+    }
+    EXPECT_EQ(io::shortest(2000.0), "2000");
+    EXPECT_EQ(io::shortest(-88.81167), "-88.81167");
+    EXPECT_EQ(io::shortest(1e300), "1e+300");
+    EXPECT_EQ(io::shortest(-0.0), "-0");
+    EXPECT_EQ(io::shortest(-std::numeric_limits<double>::infinity()), "-inf");
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 # a scratch folder $scratch, removed when the test exits however it ends;
 # fail, which reports a failed check and counts it, the test going on; and
 # finish, which ends the test: status 1 when a check failed, else the
-# summary line given; and full_device_kept and standard_output_fails, the
-# failed writes that the drawing programs report.
+# summary line given; and the checks that both drawing programs pass: the
+# failed writes they report (full_device_kept, standard_output_fails),
+# signals (signals_remove_new), refused output names
+# (output_names_refused), memory limits (memory_limits_hold, and sanitized
+# for the builds they do not suit) and a FIFO or a device as the
+# reference-point file (reference_fifo_noted).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fails=0
@@ -48,7 +52,8 @@ full_device_kept() {
 # standard_output_fails NAME PROGRAM ARGS...: PROGRAM ARGS onto a full
 # standard output (/dev/full, where it is a character device) and onto a
 # closed one ends with status 1 and "NAME: cannot write standard output: "
-# and the system's reason.
+# and the system's reason ("Bad file descriptor" for the closed one, never
+# "unknown error").
 standard_output_fails() {
   local name=$1 rc
   shift
@@ -62,7 +67,7 @@ standard_output_fails() {
   fi
   "$@" >&- 2>err.txt
   rc=$?
-  [ $rc = 1 ] && grep -qF "$name: cannot write standard output: " err.txt ||
+  [ $rc = 1 ] && grep -qxF "$name: cannot write standard output: Bad file descriptor" err.txt ||
     fail "a closed standard output: status $rc, $(cat err.txt)"
 }
 

@@ -1,5 +1,5 @@
-// The parts of clothoid-svg on their own: text made fit for XML, the point
-// list reader, tick steps and labels, and the layout of awkward pictures.
+// The parts of clothoid-svg on their own: text made fit for XML, the SVG
+// elements, tick steps and labels, and the layout of awkward pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +10,8 @@
 
 #include "svg/draw.h"
 #include "svg/layout.h"
-#include "svg/lists.h"
 #include "svg/text.h"
 #include "svg/writer.h"
-#include "feed.h"
 #include "svg_picture_of.h"
 #include "by_name.h"
 
@@ -68,54 +66,6 @@ TEST(writer, writes_elements_with_escaped_attributes_and_text)
     EXPECT_TRUE(w.finish());
     EXPECT_EQ(w.text(), "<g class=\"a&quot;b\">\n<text x=\"1.00\">x&lt;y</text>\n<circle r=\"3\"/>\n</g>\n");
 }
-
-// ---- point lists ----------------------------------------------------------
-
-struct list_case {
-    const char* name;
-    std::string bytes;
-    std::vector<svg::dot> dots;
-    std::string fault;  // "" when the list reads
-};
-
-class list_reads : public testing::TestWithParam<list_case> {};
-
-TEST_P(list_reads, whole_and_bytewise_alike)
-{
-    for (const bool bytewise : {false, true}) {
-        std::vector<svg::dot> dots;
-        svg::list_reader r([&dots](svg::dot d) { dots.push_back(d); });
-        read_all(r, GetParam().bytes, bytewise);
-        EXPECT_EQ(r.fault(), GetParam().fault) << (bytewise ? "bytewise" : "whole");
-        if (GetParam().fault.empty()) {
-            ASSERT_EQ(dots.size(), GetParam().dots.size());
-            for (std::size_t i = 0; i < dots.size(); ++i) {
-                EXPECT_EQ(dots[i].h, GetParam().dots[i].h);
-                EXPECT_EQ(dots[i].v, GetParam().dots[i].v);
-            }
-        }
-    }
-}
-
-const std::string long_token(svg::list_reader::token_max + 1, '1');
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, list_reads,
-    testing::Values(
-        list_case{"tool_output", "pt 2.000000e+003 2.000000e+003\r\npt 1.5 -3\r\n", {{2000, 2000}, {1.5, -3}}, ""},
-        list_case{"other_lines_skipped", "# note\nhp1 1 2\nptx 5 5\n\npt 1 2\n", {{1, 2}}, ""},
-        list_case{"no_line_end", "pt 1 2", {{1, 2}}, ""},
-        list_case{"white_space", " \tpt\v3\f4\r\n", {{3, 4}}, ""},
-        // A line is only needed up to its third token: the rest is not kept.
-        list_case{"long_tail_skipped", "pt 1 2 " + std::string(100000, 'x') + " y\npt 3 4\n", {{1, 2}, {3, 4}}, ""},
-        list_case{"long_other_line", std::string(100000, '\0') + "\npt 3 4\n", {{3, 4}}, ""},
-        list_case{"empty", "", {}, "no \"pt\" line"},
-        list_case{"zeros_only", std::string(5000, '\0'), {}, "no \"pt\" line"},
-        list_case{"one_number", "pt 1 2\n\nx\npt 1\n", {}, "line 4 has no two numbers (pt Y X)"},
-        list_case{"keyword_only", "pt", {}, "line 1 has no two numbers (pt Y X)"},
-        list_case{"overflow", "pt 1 1e999\n", {}, "line 1 has a number beyond the range of a double"},
-        list_case{"token_too_long", "pt 1 " + long_token + "\n", {}, "line 1 has a number of more than 1000 characters"}),
-    by_name());
 
 // ---- ticks ----------------------------------------------------------------
 

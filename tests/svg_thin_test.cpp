@@ -1,22 +1,17 @@
 // The thinning of point lists (svg/thin.h) measured in the pixels of the
-// finished picture against every point given, and the output file
-// (svg/output.h) replaced only when complete.
+// finished picture against every point given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "svg/layout.h"
-#include "svg/output.h"
 #include "svg/picture.h"
 #include "svg/thin.h"
 #include "svg_picture_of.h"
@@ -218,135 +213,5 @@ TEST(max_scales, are_at_least_the_scale_of_any_picture_around_the_points)
         EXPECT_LE(lay->kv, k.v) << i;
     }
 }
-
-// ---- the output file ------------------------------------------------------
-
-namespace fs = std::filesystem;
-
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class output : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("svg_output_" + std::to_string(std::random_device{}()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    // Writes text into name through an output_file; write_fault stands for
-    // a write that failed.
-    bool write(const fs::path& name, const std::string& text, const std::string& write_fault = "")
-    {
-        const std::u8string u = name.u8string();
-        svg::output_file out(std::string(u.begin(), u.end()));
-        if (!out.open()) {
-            fault_ = out.fault();
-            return false;
-        }
-        std::fputs(text.c_str(), out.stream());
-        const bool ok = out.finish(write_fault);
-        fault_ = out.fault();
-        return ok;
-    }
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            out.push_back(e.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    fs::path dir_;
-    std::string fault_;
-};
-
-// A failed write once emptied the old picture at the open and then removed
-// the file: it must stay as it was, with nothing left beside it.
-TEST_F(output, replaces_a_file_only_when_complete)
-{
-    const fs::path pic = dir_ / "picture.svg";
-    EXPECT_TRUE(write(pic, "first")) << fault_;
-    EXPECT_EQ(contents(pic), "first");
-    EXPECT_TRUE(write(pic, "second")) << fault_;
-    EXPECT_EQ(contents(pic), "second");
-    EXPECT_FALSE(write(pic, "cut", "No space left on device"));
-    EXPECT_EQ(fault_, "cannot write " + pic.string() + ": No space left on device");
-    EXPECT_EQ(contents(pic), "second");
-    EXPECT_EQ(names(), std::vector<std::string>{"picture.svg"});
-    // A failed write of a new file leaves no file.
-    EXPECT_FALSE(write(dir_ / "new.svg", "cut", "File too large"));
-    EXPECT_EQ(names(), std::vector<std::string>{"picture.svg"});
-}
-
-// Files that happen to have the name of the new file belong to someone
-// else: they are left alone.
-TEST_F(output, leaves_other_files_beside_it_alone)
-{
-    const fs::path pic = dir_ / "picture.svg";
-    std::ofstream(dir_ / "picture.svg.new") << "someone's";
-    EXPECT_TRUE(write(pic, "drawn")) << fault_;
-    EXPECT_EQ(contents(pic), "drawn");
-    EXPECT_EQ(contents(dir_ / "picture.svg.new"), "someone's");
-    EXPECT_EQ(names(), (std::vector<std::string>{"picture.svg", "picture.svg.new"}));
-}
-
-// A folder is no picture, and a missing folder gets no file.
-TEST_F(output, says_why_it_cannot_write)
-{
-    fs::create_directories(dir_ / "folder");
-    EXPECT_FALSE(write(dir_ / "folder", "x"));
-    EXPECT_NE(fault_.find(": Is a directory"), std::string::npos) << fault_;
-    EXPECT_FALSE(write(dir_ / "missing" / "x.svg", "x"));
-    EXPECT_NE(fault_.find("cannot write "), std::string::npos) << fault_;
-    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
-}
-
-#ifndef _WIN32
-// A link to the picture was once removed by a failed write, and replaced
-// by a file: it stays a link, the picture it points to is replaced.
-TEST_F(output, keeps_a_link_a_link)
-{
-    fs::create_directories(dir_ / "pictures");
-    std::ofstream(dir_ / "pictures" / "old.svg") << "old";
-    fs::create_symlink("pictures/old.svg", dir_ / "link.svg");
-    fs::create_symlink("link.svg", dir_ / "link2.svg");
-    fs::create_symlink("pictures/none.svg", dir_ / "dangling.svg");
-    EXPECT_FALSE(write(dir_ / "link2.svg", "cut", "No space left on device"));
-    EXPECT_EQ(contents(dir_ / "pictures" / "old.svg"), "old");
-    EXPECT_TRUE(write(dir_ / "link2.svg", "new")) << fault_;
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "link.svg")));
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "link2.svg")));
-    EXPECT_EQ(contents(dir_ / "pictures" / "old.svg"), "new");
-    EXPECT_TRUE(write(dir_ / "dangling.svg", "made")) << fault_;
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "dangling.svg")));
-    EXPECT_EQ(contents(dir_ / "pictures" / "none.svg"), "made");
-    fs::create_symlink("loop.svg", dir_ / "loop.svg");
-    EXPECT_FALSE(write(dir_ / "loop.svg", "x"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"dangling.svg", "link.svg", "link2.svg", "loop.svg", "pictures"}));
-}
-
-// The new file takes the old one's permissions.
-TEST_F(output, keeps_the_permissions)
-{
-    const fs::path pic = dir_ / "picture.svg";
-    std::ofstream(pic) << "old";
-    fs::permissions(pic, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_TRUE(write(pic, "new")) << fault_;
-    EXPECT_EQ(fs::status(pic).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-#endif
 
 }  // namespace

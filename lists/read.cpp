@@ -1,4 +1,4 @@
-#include "svg/lists.h"
+#include "lists/read.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include "io/platform.h"
 #include "io/reader.h"
 
-namespace svg {
+namespace lists {
 
 bool list_reader::feed(const char* p, std::size_t n)
 {
@@ -160,4 +160,4 @@ std::string read_list(const std::string& path, const std::function<void(dot)>& p
     return "";
 }
 
-}  // namespace svg
+}  // namespace lists

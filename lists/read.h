@@ -2,8 +2,8 @@
 // temp.txt.  The points are handed on as they are read, and memory stays
 // small whatever the length of a line: a line is only looked at up to its
 // first three tokens.
-#ifndef CLOTHOID_SVG_LISTS_H
-#define CLOTHOID_SVG_LISTS_H
+#ifndef CLOTHOID_LISTS_READ_H
+#define CLOTHOID_LISTS_READ_H
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "io/platform.h"
-#include "svg/picture.h"
+#include "lists/dot.h"
 
-namespace svg {
+namespace lists {
 
 // Takes the bytes of a point list as they come, in any chunks.  Lines end
 // at a line feed; tokens are runs of characters other than space, \t, \v,
@@ -71,6 +71,6 @@ std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait
 // call it at once, before anything else can change errno.
 std::string open_fault(const std::string& path);
 
-}  // namespace svg
+}  // namespace lists
 
 #endif

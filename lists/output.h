@@ -13,13 +13,13 @@
 // - A device, a FIFO or a pipe (/dev/null, >(...)): written directly, never
 //   removed; what a failed write put there stays there.
 // - Standard output, for the name "": written directly.
-#ifndef CLOTHOID_SVG_OUTPUT_H
-#define CLOTHOID_SVG_OUTPUT_H
+#ifndef CLOTHOID_LISTS_OUTPUT_H
+#define CLOTHOID_LISTS_OUTPUT_H
 
 #include <cstdio>
 #include <string>
 
-namespace svg {
+namespace lists {
 
 class output_file {
 public:
@@ -56,6 +56,6 @@ private:
     std::string fault_;
 };
 
-}  // namespace svg
+}  // namespace lists
 
 #endif

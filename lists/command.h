@@ -9,10 +9,14 @@
 // option.  Each point list is labelled with its file name, with the LABEL
 // of -l LABEL before it (taken whole), or with the text after the last =
 // of LIST=LABEL when no file of the whole name exists.
-#ifndef CLOTHOID_SVG_COMMAND_H
-#define CLOTHOID_SVG_COMMAND_H
+//
+// And what both programs do around their drawing (program): the start of
+// a run, its messages, the output file opened and ended.
+#ifndef CLOTHOID_LISTS_COMMAND_H
+#define CLOTHOID_LISTS_COMMAND_H
 
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +24,10 @@
 #include <vector>
 
 #include "io/platform.h"
+#include "io/reserve.h"
+#include "lists/output.h"
 
-namespace svg {
+namespace lists {
 
 // An option of one of the programs: its name, and whether a value follows
 // it.
@@ -70,15 +76,47 @@ struct program {
     // a run that goes on.
     std::optional<int> start(const command_line& cmd, const std::string& fault) const;
 
-    // The whole of a run, body(argc, argv), with memory held back first
-    // (io/reserve.h): a refused allocation anywhere in it ends the run with
-    // the message "NAME: out of memory (...)" and status 1, never in an
-    // abort, after its objects are gone (an output_file's new file is
-    // removed, an old output of -o stays).  Messages show the control
-    // characters of names escaped (io::shown).
-    int run(int argc, char** argv, int (*body)(int, char**)) const;
+    // Opens out, or complains of why it cannot be written and returns false.
+    bool open(output_file& out) const;
+
+    // Ends out, into which the program wrote; write_fault is the system's
+    // reason for the first write that failed ("" when all succeeded).  True
+    // when the whole output is in place; otherwise complains of the fault
+    // and returns false, an old file of -o as it was.
+    bool finish(output_file& out, const std::string& write_fault) const;
+
+    // The whole of a run: memory held back first (io/reserve.h); the
+    // command line read into new options by parse, which returns its fault
+    // ("" for none), and started by start(options.cmd, fault); then
+    // body(options), whose status ends the run.  A refused allocation
+    // anywhere in it ends the run with the message "NAME: out of memory
+    // (...)" and status 1, never in an abort, after its objects are gone
+    // (an output_file's new file is removed, an old output of -o stays).
+    // Messages show the control characters of names escaped (io::shown).
+    template <class Options>
+    int run(int argc, char** argv, std::string (*parse)(int, char**, Options&), int (*body)(const Options&)) const
+    {
+        if (!io::hold_reserve()) {
+            return out_of_memory();
+        }
+        try {
+            Options opt;
+            if (const std::optional<int> status = start(opt.cmd, parse(argc, argv, opt))) {
+                return *status;
+            }
+            return body(opt);
+        } catch (const std::bad_alloc&) {
+            // The run's objects are gone: the new file of -o is removed.
+            return out_of_memory();
+        }
+    }
+
+private:
+    // Says that memory ran out, without asking for any, and returns the
+    // status 1.
+    int out_of_memory() const;
 };
 
-}  // namespace svg
+}  // namespace lists
 
 #endif

@@ -1,4 +1,4 @@
-#include "svg/output.h"
+#include "lists/output.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "io/platform.h"
 
-namespace svg {
+namespace lists {
 
 namespace fs = std::filesystem;
 
@@ -176,4 +176,4 @@ void output_file::drop_new() noexcept
     }
 }
 
-}  // namespace svg
+}  // namespace lists

@@ -1,18 +1,16 @@
-#include "svg/command.h"
+#include "lists/command.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <system_error>
 
 #include "io/about.h"
 #include "io/platform.h"
 #include "io/read.h"
-#include "io/reserve.h"
 #include "io/utf.h"
 
-namespace svg {
+namespace lists {
 
 namespace {
 
@@ -116,24 +114,12 @@ io::wait_note program::waiting_for(const std::string& path) const
     return note;
 }
 
-int program::run(int argc, char** argv, int (*body)(int, char**)) const
+int program::out_of_memory() const
 {
     // Written without asking for memory, where none may be left.
-    const auto no_memory = [this] {
-        std::fputs(name, stderr);
-        std::fputs(": out of memory (an old output file of -o is as it was)\n", stderr);
-    };
-    if (!io::hold_reserve()) {
-        no_memory();
-        return 1;
-    }
-    try {
-        return body(argc, argv);
-    } catch (const std::bad_alloc&) {
-        // The run's objects are gone: the new file of -o is removed.
-        no_memory();
-        return 1;
-    }
+    std::fputs(name, stderr);
+    std::fputs(": out of memory (an old output file of -o is as it was)\n", stderr);
+    return 1;
 }
 
 std::optional<int> program::start(const command_line& cmd, const std::string& fault) const
@@ -153,4 +139,22 @@ std::optional<int> program::start(const command_line& cmd, const std::string& fa
     return std::nullopt;
 }
 
-}  // namespace svg
+bool program::open(output_file& out) const
+{
+    if (!out.open()) {
+        complain(out.fault());
+        return false;
+    }
+    return true;
+}
+
+bool program::finish(output_file& out, const std::string& write_fault) const
+{
+    if (!out.finish(write_fault)) {
+        complain(out.fault());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lists
