@@ -5,6 +5,7 @@
 
 #include "clothoid/lanes.h"
 #include "clothoid/series.h"
+#include "geometry/register_tables.h"
 #include "geometry/trig.h"
 
 namespace clothoid {
@@ -102,7 +103,8 @@ cloth_point evaluate(double a, double l)
 
 // setup_of for the stations of a lockstep at once, lanes past n and those
 // of the degenerate case marked in zero and set to 0.  On x86-64 the
-// divisions and square roots of the lanes go two to an SSE2 register: each
+// divisions and square roots of the lanes go two to an SSE2 register
+// (geometry/registers.h): each
 // lane's operations are setup_of's IEEE operations in its order, so its
 // bits; a lane whose a^2, radius or t is no normal double is then set up
 // again by setup_of itself, which takes another way there.
@@ -113,32 +115,32 @@ static void setups_of(double a, const double* l, int n, setup (&s)[lockstep], bo
         zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
         lv[i] = zero[i] ? 1.0 : l[i];
     }
-#ifdef CLOTHOID_SSE2_LANES
+#ifdef CLOTHOID_REGISTERS
+    using r = registers::sse2_x2;
+    constexpr int w = r::width;
     const double aa = a * a;
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d low = _mm_set1_pd(std::numeric_limits<double>::min());
-    const __m128d high = _mm_set1_pd(std::numeric_limits<double>::max());
-    const __m128d aa_normal = _mm_set1_pd(std::isnormal(aa) ? 1.0 : 0.0);
-    for (int i = 0; i < lockstep; i += 2) {
-        const __m128d lw = _mm_loadu_pd(lv + i);
-        const __m128d r = _mm_div_pd(_mm_set1_pd(aa), lw);
-        const __m128d t = _mm_div_pd(_mm_div_pd(lw, _mm_set1_pd(2.0)), r);
-        const __m128d ul = _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(2.0), _mm_andnot_pd(sign, t)));
-        const __m128d scale = _mm_mul_pd(_mm_set1_pd(a), ul);
-        const __m128d mr = _mm_andnot_pd(sign, r);
-        const __m128d mt = _mm_andnot_pd(sign, t);
-        const __m128d normal = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(mr, low), _mm_cmple_pd(mr, high)),
-                                          _mm_and_pd(_mm_cmpge_pd(mt, low), _mm_cmple_pd(mt, high)));
-        const int normal_bits = _mm_movemask_pd(_mm_and_pd(normal, _mm_cmpeq_pd(aa_normal, _mm_set1_pd(1.0))));
-        double rs[2];
-        double ts[2];
-        double uls[2];
-        double scales[2];
-        _mm_storeu_pd(rs, r);
-        _mm_storeu_pd(ts, t);
-        _mm_storeu_pd(uls, ul);
-        _mm_storeu_pd(scales, scale);
-        for (int j = 0; j < 2; ++j) {
+    const r::reg low = r::set(std::numeric_limits<double>::min());
+    const r::reg high = r::set(std::numeric_limits<double>::max());
+    for (int i = 0; i < lockstep; i += w) {
+        const r::reg lw = r::load(lv + i);
+        const r::reg rv = r::div(r::set(aa), lw);
+        const r::reg t = r::div(r::div(lw, r::set(2.0)), rv);
+        const r::reg ul = r::sqrt(r::mul(r::set(2.0), r::abs(t)));
+        const r::reg scale = r::mul(r::set(a), ul);
+        const r::reg mr = r::abs(rv);
+        const r::reg mt = r::abs(t);
+        const r::mask normal = r::both(r::both(r::at_least(mr, low), r::at_most(mr, high)),
+                                       r::both(r::at_least(mt, low), r::at_most(mt, high)));
+        const int normal_bits = std::isnormal(aa) ? r::bits(normal) : 0;
+        double rs[w];
+        double ts[w];
+        double uls[w];
+        double scales[w];
+        r::store(rs, rv);
+        r::store(ts, t);
+        r::store(uls, ul);
+        r::store(scales, scale);
+        for (int j = 0; j < w; ++j) {
             if (zero[i + j]) {
                 s[i + j] = {0.0, 0.0, 0.0, 0.0};
             } else if ((normal_bits & (1 << j)) != 0) {

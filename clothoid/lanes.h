@@ -13,13 +13,11 @@
 #include "clothoid/clothoid.h"
 #include "clothoid/series.h"
 
-// On x86-64, SSE2 is always there (and the scalar double arithmetic is SSE2
-// too): the lockstep series takes it directly, two lanes a register.
-// Elsewhere, or built with CLOTHOID_PORTABLE_LANES, the plain loops.
-#if (defined(__x86_64__) || defined(_M_X64)) && !defined(_M_ARM64EC) && !defined(CLOTHOID_PORTABLE_LANES)
-#define CLOTHOID_SSE2_LANES 1
-#include <emmintrin.h>
-#endif
+// On x86-64 (CLOTHOID_REGISTERS), SSE2 is always there, and the scalar
+// double arithmetic is SSE2 too: the lockstep series takes it directly,
+// two lanes a register.  Elsewhere, or built with CLOTHOID_PORTABLE_LANES,
+// the plain loops.
+#include "geometry/registers.h"
 
 namespace clothoid {
 

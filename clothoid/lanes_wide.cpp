@@ -11,7 +11,10 @@
 
 #include "clothoid/lanes.h"
 
-#if defined(CLOTHOID_SSE2_LANES) && (defined(__GNUC__) || defined(__clang__))
+#ifdef CLOTHOID_WIDE_REGISTERS
+
+#include <cstdint>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -22,37 +25,17 @@
 #pragma GCC target("avx2")
 #endif
 
-// Here, inside the target, so that the template's code is built for AVX2.
+// Here, inside the target, so that the registers' operations and the
+// template's code are built for AVX2.
+#define CLOTHOID_WANT_AVX2_X4 1
+#include "geometry/register_tables.h"
 #include "clothoid/register_lanes.h"
 
 namespace clothoid {
 
 namespace {
 
-// AVX2's registers and operations for register_lanes: four lanes a
-// register.  The comparisons ordered and quiet, as the scalar > and <=
-// (false for a NaN); the selection by blend, which takes each lane whole.
-struct avx2 {
-    using reg = __m256d;
-    static constexpr int width = 4;
-    static reg load(const double* p) { return _mm256_loadu_pd(p); }
-    static void store(double* p, reg a) { _mm256_storeu_pd(p, a); }
-    static reg set(double a) { return _mm256_set1_pd(a); }
-    static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
-    static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
-    static reg div(reg a, reg b) { return _mm256_div_pd(a, b); }
-    static reg above(reg a, reg b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-    static reg at_most(reg a, reg b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-    static reg both(reg a, reg b) { return _mm256_and_pd(a, b); }
-    static reg either(reg a, reg b) { return _mm256_or_pd(a, b); }
-    static reg andnot(reg a, reg b) { return _mm256_andnot_pd(a, b); }
-    static reg flip(reg a, reg sign) { return _mm256_xor_pd(a, sign); }
-    // a where on is set, b elsewhere.
-    static reg pick(reg on, reg a, reg b) { return _mm256_blendv_pd(b, a, on); }
-    static bool any(reg on) { return _mm256_movemask_pd(on) != 0; }
-};
-
-using avx2_lanes = register_lanes<avx2>;
+using avx2_lanes = register_lanes<registers::avx2_x4>;
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 // the library: not installed.
 //
 // Included by the file of each register form (lanes_narrow.cpp for SSE2,
-// lanes_wide.cpp for AVX2) after the target of its instructions is set, so
-// that the template's code is built for that target in that file.
+// lanes_wide.cpp for AVX2) after the target of its instructions is set and
+// the registers' table (geometry/registers.h) included inside it, so that
+// the template's code is built for that target in that file.
 #ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
 #define CLOTHOID_CLOTHOID_REGISTER_LANES_H
 
@@ -20,8 +21,8 @@ namespace clothoid {
 // multiplications, divisions and additions round as the scalar ones do,
 // the comparisons are the same (ordered: false for a NaN), the negation
 // flips the sign bit as the scalar one does, and a lane that takes no term
-// keeps its sum and its term bit for bit (selected, not added to).  r holds
-// the register type and its operations.
+// keeps its sum and its term bit for bit (selected, not added to).  r is
+// the table of the register's operations (geometry/registers.h).
 template <typename r>
 struct register_lanes {
     using reg = typename r::reg;
@@ -45,20 +46,19 @@ struct register_lanes {
         const reg c1 = r::set(c.c1);
         const reg c3 = r::set(c.c3);
         const reg c0 = r::set(c.c0);
-        const reg sign = r::set(-0.0);
         const reg low = r::set(eps);
         const reg high = r::set(std::numeric_limits<double>::max());
         reg (&s)[regs] = to_y ? y_ : x_;
-        reg any = r::set(0.0);
+        typename r::mask any{};
         for (int i = 0; i < regs; ++i) {
-            const reg mag = r::andnot(sign, z_[i]);
-            const reg on = r::both(r::above(mag, low), r::at_most(mag, high));
+            const reg mag = r::abs(z_[i]);
+            const typename r::mask on = r::both(r::above(mag, low), r::at_most(mag, high));
             const reg zn = r::div(r::div(r::mul(r::mul(c1, t_[i]), z_[i]), c3), c0);
             s[i] = r::pick(on, r::add(s[i], zn), s[i]);
-            z_[i] = r::pick(on, to_y ? r::flip(zn, sign) : zn, z_[i]);
+            z_[i] = r::pick(on, to_y ? r::neg(zn) : zn, z_[i]);
             any = r::either(any, on);
         }
-        return r::any(any);
+        return r::bits(any) != 0;
     }
 
     void store(double (&x)[lockstep], double (&y)[lockstep]) const
