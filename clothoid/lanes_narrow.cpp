@@ -31,6 +31,15 @@ using narrow_lanes = plain_lanes;
 
 namespace clothoid {
 
+int series_forms::narrow_setups(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+#ifdef CLOTHOID_REGISTERS
+    return setups_in<registers::sse2_x2>(a, l, s);
+#else
+    return plain_setups(a, l, s);
+#endif
+}
+
 void series_forms::narrow(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                           double (&y)[lockstep])
 {

@@ -1,5 +1,6 @@
 // The wide form of the lockstep series (lanes.h): the lanes four to an AVX2
-// register, where the processor has AVX2 (asked at run time: wide_there).
+// register, where the processor has AVX2 and FMA (asked at run time:
+// registers::best).
 // Every lane operation is the IEEE operation of the scalar loop, in its
 // order (the multiplications, the two divisions, the addition, the
 // comparisons, the sign flip of the negation); AVX2 only makes the
@@ -16,14 +17,7 @@
 #include <cstdint>
 #include <limits>
 
-#include <immintrin.h>
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+REGISTER_TARGET("avx2")
 
 // Here, inside the target, so that the registers' operations and the
 // template's code are built for AVX2.
@@ -31,54 +25,30 @@
 #include "geometry/register_tables.h"
 #include "clothoid/register_lanes.h"
 
-namespace clothoid {
-
-namespace {
-
-using avx2_lanes = register_lanes<registers::avx2_x4>;
-
-}  // namespace
-
-// Flattened: series_lanes and the passes are inlined here, inside the AVX2
-// target, rather than called from code built for the baseline.
-__attribute__((flatten)) void series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep],
-                                                 double (&x)[lockstep], double (&y)[lockstep])
+void clothoid::series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                                  double (&y)[lockstep])
 {
-    series_lanes<avx2_lanes>(t, skip, x, y);
+    series_in<registers::avx2_x4>(t, skip, x, y);
 }
 
-}  // namespace clothoid
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-namespace clothoid {
-
-bool series_forms::wide_there()
+int clothoid::series_forms::wide_setups(double a, const double (&l)[lockstep], setup_lanes& s)
 {
-    return __builtin_cpu_supports("avx2");
+    return setups_in<registers::avx2_x4>(a, l, s);
 }
 
-}  // namespace clothoid
+REGISTER_END_TARGET
 
 #else
 
-namespace clothoid {
-
-bool series_forms::wide_there()
-{
-    return false;
-}
-
-void series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
-                        double (&y)[lockstep])
+void clothoid::series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                                  double (&y)[lockstep])
 {
     narrow(t, skip, x, y);
 }
 
-}  // namespace clothoid
+int clothoid::series_forms::wide_setups(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+    return narrow_setups(a, l, s);
+}
 
 #endif

@@ -75,6 +75,46 @@ struct register_lanes {
     reg y_[regs];
 };
 
+// The set-up of the lanes of l in the registers of r (series_forms):
+// setup_of's operations, in its order, for every lane.  l/2 is taken as
+// l * 0.5, the same exact value and so the same rounding (for subnormal
+// halves too), without a division.
+template <typename r>
+int setups_in(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+    using reg = typename r::reg;
+    const reg aa = r::set(a * a);
+    const reg low = r::set(std::numeric_limits<double>::min());
+    const reg high = r::set(std::numeric_limits<double>::max());
+    int normal_bits = 0;
+    for (int i = 0; i < lockstep; i += r::width) {
+        const reg lw = r::load(l + i);
+        const reg rv = r::div(aa, lw);
+        const reg t = r::div(r::mul(lw, r::set(0.5)), rv);
+        const reg ul = r::sqrt(r::mul(r::set(2.0), r::abs(t)));
+        const reg mr = r::abs(rv);
+        const reg mt = r::abs(t);
+        const typename r::mask normal = r::both(r::both(r::at_least(mr, low), r::at_most(mr, high)),
+                                                r::both(r::at_least(mt, low), r::at_most(mt, high)));
+        normal_bits |= r::bits(normal) << i;
+        r::store(s.r + i, rv);
+        r::store(s.t + i, t);
+        r::store(s.ul + i, ul);
+        r::store(s.scale + i, r::mul(r::set(a), ul));
+    }
+    return normal_bits;
+}
+
+// series_lanes in the registers of r, flattened: series_lanes and the
+// passes inlined here, inside the target of the file that includes this,
+// rather than called from code built for the baseline.
+template <typename r>
+__attribute__((flatten)) inline void series_in(const double (&t)[lockstep], const bool (&skip)[lockstep],
+                                               double (&x)[lockstep], double (&y)[lockstep])
+{
+    series_lanes<register_lanes<r>>(t, skip, x, y);
+}
+
 }  // namespace clothoid
 
 #endif

@@ -1,7 +1,9 @@
 // The tables of the registers' operations (geometry/registers.h), one
 // struct for each instruction set: sse2_x2, and where the file that
-// includes this asks for it, avx2_x4 (CLOTHOID_WANT_AVX2_X4: AVX2,
-// target "avx2", and "fma" too for its fms).
+// includes this asks for them, avx2_x4 (CLOTHOID_WANT_AVX2_X4: AVX2,
+// target "avx2", and "fma" too for its fms) and avx512_x8
+// (CLOTHOID_WANT_AVX512_X8: AVX-512F and DQ with FMA, target
+// "avx2,fma,avx512f,avx512dq").
 //
 // No include guard: included once by each file of a form, inside the
 // target of its instructions and after all it includes besides (the
@@ -22,6 +24,7 @@ struct sse2_x2 {
     static constexpr bool fused = false;
     REGISTER_ARITHMETIC(_mm)
     REGISTER_LANE_MASKS(_mm)
+    static REGISTER_INLINE reg sqrt(reg a) { return _mm_sqrt_pd(a); }
     // SSE2's comparisons, each of one predicate.
     static REGISTER_INLINE mask below(reg a, reg b) { return _mm_cmplt_pd(a, b); }
     static REGISTER_INLINE mask at_most(reg a, reg b) { return _mm_cmple_pd(a, b); }
@@ -49,6 +52,7 @@ struct avx2_x4 {
     REGISTER_FUSED(_mm256)
     REGISTER_COMPARISONS(_mm256_cmp_pd)
     REGISTER_LANE_MASKS(_mm256)
+    static REGISTER_INLINE reg sqrt(reg a) { return _mm256_sqrt_pd(a); }
     static REGISTER_INLINE reg from(const double (&a)[width]) { return _mm256_set_pd(a[3], a[2], a[1], a[0]); }
     // By blend, which takes each lane whole.
     static REGISTER_INLINE reg pick(mask on, reg a, reg b) { return _mm256_blendv_pd(b, a, on); }
@@ -59,6 +63,36 @@ struct avx2_x4 {
         for (int j = 0; j < width; ++j) {
             w[j] = static_cast<std::int32_t>(q[j]);
         }
+    }
+};
+#endif
+
+#ifdef CLOTHOID_WANT_AVX512_X8
+// Eight doubles to an AVX-512 register; the comparisons give mask
+// registers, one bit a lane.
+struct avx512_x8 {
+    REGISTER_TABLE(__m512d, __mmask8, 8)
+    REGISTER_ARITHMETIC(_mm512)
+    REGISTER_FUSED(_mm512)
+    REGISTER_COMPARISONS(_mm512_cmp_pd_mask)
+    // Zero-masked, all lanes: the unmasked intrinsic's undefined source
+    // makes g++ 12 warn.
+    static REGISTER_INLINE reg sqrt(reg a) { return _mm512_maskz_sqrt_pd(0xff, a); }
+    static REGISTER_INLINE mask both(mask a, mask b) { return static_cast<mask>(a & b); }
+    static REGISTER_INLINE mask either(mask a, mask b) { return static_cast<mask>(a | b); }
+    static REGISTER_INLINE mask except(mask a, mask b) { return static_cast<mask>(a & ~b); }
+    static REGISTER_INLINE int bits(mask on) { return on; }
+    static REGISTER_INLINE reg from(const double (&a)[width])
+    {
+        return _mm512_set_pd(a[7], a[6], a[5], a[4], a[3], a[2], a[1], a[0]);
+    }
+    static REGISTER_INLINE reg pick(mask on, reg a, reg b) { return _mm512_mask_blend_pd(on, b, a); }
+    // The low half of each lane, by the narrowing move (zero-masked, as
+    // sqrt).
+    static REGISTER_INLINE void words(reg a, std::int32_t (&w)[width])
+    {
+        const __m256i low = _mm512_maskz_cvtepi64_epi32(0xff, _mm512_castpd_si512(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), low);
     }
 };
 #endif

@@ -1,7 +1,7 @@
 // The vector registers of doubles that the lanes are written in: a table
 // of a register's operations for each instruction set, one struct each,
-// named by its instructions and its width in doubles (sse2_x2, avx2_x4:
-// register_tables.h).  The sine and cosine lanes (trig_group.h
+// named by its instructions and its width in doubles (sse2_x2, avx2_x4,
+// avx512_x8: register_tables.h).  The sine and cosine lanes (trig_group.h
 // over trig_kernel.h) and the series lanes of the clothoid
 // (clothoid/register_lanes.h) are written once over these tables.
 // Internal to the library: not installed.
@@ -12,8 +12,8 @@
 // neg touch the sign bit only, as std::fabs and the unary minus do; the
 // comparisons are ordered (false for a NaN) and, as C++'s <, <= and > are,
 // signalling; equal is the quiet ==.  A comparison gives a mask (a register
-// of all-ones and all-zeros lanes), which both, either, except, pick and
-// bits take.
+// of all-ones and all-zeros lanes for SSE2 and AVX2, a mask register for
+// AVX-512), which both, either, except, pick and bits take.
 //
 // This header says which forms a build has, and holds what the tables are
 // written with; register_tables.h holds the tables.
@@ -43,9 +43,38 @@
 #define REGISTER_INLINE inline __attribute__((always_inline))
 #endif
 
+namespace registers {
+
+// The forms of the lanes, narrowest first: sse2_x2 (or the plain lanes
+// where there are no registers), avx2_x4, avx512_x8.
+enum form { narrow = 0, wide = 1, widest = 2 };
+
+// The widest form this processor and its system run (registers.cpp):
+// widest where they have AVX-512F and DQ (the ZMM and mask state enabled
+// in XCR0) besides AVX2 and FMA, wide where they have AVX2 and FMA (the
+// YMM state enabled), narrow elsewhere.  Asked at every call of the lanes,
+// a test of flags set at the program's start: a static that kept the
+// answer would need the C++ run-time library's guard, and with it every
+// program linking this library.
+form best();
+
+}  // namespace registers
+
 #ifdef CLOTHOID_REGISTERS
 
 #include <immintrin.h>
+
+// The target of a form's instructions, t as a string ("avx2,fma"), from
+// REGISTER_TARGET(t) to REGISTER_END_TARGET: the functions defined between
+// are built for t.
+#define REGISTER_PRAGMA(x) _Pragma(#x)
+#if defined(__clang__)
+#define REGISTER_TARGET(t) REGISTER_PRAGMA(clang attribute push(__attribute__((target(t))), apply_to = function))
+#define REGISTER_END_TARGET REGISTER_PRAGMA(clang attribute pop)
+#else
+#define REGISTER_TARGET(t) REGISTER_PRAGMA(GCC push_options) REGISTER_PRAGMA(GCC target(t))
+#define REGISTER_END_TARGET REGISTER_PRAGMA(GCC pop_options)
+#endif
 
 // The types of a table: its register, its mask and its width in doubles.
 #define REGISTER_TABLE(reg_type, mask_type, lanes) \
@@ -54,9 +83,9 @@
     static constexpr int width = lanes;
 
 // The operations that every form has under one name with its own prefix p
-// (_mm, _mm256), written once and expanded in each table: the
+// (_mm, _mm256, _mm512), written once and expanded in each table: the
 // register of reg, loaded and stored unaligned, a value in every lane, the
-// four operations and the square root, the sign bit cleared or flipped,
+// four operations, the sign bit cleared or flipped,
 // and the mantissa cleared (a power of two, the bottom of a's binade, for
 // a normal a >= 0).
 #define REGISTER_ARITHMETIC(p)                                                          \
@@ -67,7 +96,6 @@
     static REGISTER_INLINE reg sub(reg a, reg b) { return p##_sub_pd(a, b); }           \
     static REGISTER_INLINE reg mul(reg a, reg b) { return p##_mul_pd(a, b); }           \
     static REGISTER_INLINE reg div(reg a, reg b) { return p##_div_pd(a, b); }           \
-    static REGISTER_INLINE reg sqrt(reg a) { return p##_sqrt_pd(a); }                   \
     static REGISTER_INLINE reg abs(reg a) { return p##_andnot_pd(p##_set1_pd(-0.0), a); } \
     static REGISTER_INLINE reg neg(reg a) { return p##_xor_pd(a, p##_set1_pd(-0.0)); }  \
     static REGISTER_INLINE reg exponent(reg a) { return p##_and_pd(a, p##_set1_pd(registers::exponent_bits)); }

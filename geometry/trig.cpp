@@ -106,14 +106,19 @@ double cos(double x)
 
 void sincos_lanes(const double* x, double* s, double* c, int n)
 {
-    // Asked at every call, a test of flags set at the program's start: a
-    // static that kept the answer would need the C++ run-time library's
-    // guard, and with it every program linking this library.
-    if (lane_forms::wide_there()) {
-        lane_forms::wide(x, s, c, n);
-    } else {
-        lane_forms::narrow(x, s, c, n);
-    }
+    constexpr void (*forms[])(const double*, double*, double*, int) = {lane_forms::narrow, lane_forms::wide,
+                                                                       lane_forms::widest};
+    forms[registers::best()](x, s, c, n);
+}
+
+bool lane_forms::wide_there()
+{
+    return registers::best() >= registers::wide;
+}
+
+bool lane_forms::widest_there()
+{
+    return registers::best() >= registers::widest;
 }
 
 void lane_forms::narrow(const double* x, double* s, double* c, int n)

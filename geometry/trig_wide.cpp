@@ -41,12 +41,7 @@
 #include "geometry/trig_fixed.h"
 #include "geometry/trig_tables.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+REGISTER_TARGET("avx2,fma")
 
 #define TRIG_INLINE REGISTER_INLINE
 
@@ -106,19 +101,9 @@ double wide_atan2(double y, double x, bool* ok)
 
 }  // namespace trig
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+REGISTER_END_TARGET
 
 namespace trig::lane_forms {
-
-bool wide_there()
-{
-    // Each also says whether the system saves the AVX registers.
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
 
 void wide(const double* x, double* s, double* c, int n) { wide_lanes::lanes(x, s, c, n); }
 
@@ -127,8 +112,6 @@ void wide(const double* x, double* s, double* c, int n) { wide_lanes::lanes(x, s
 #else
 
 namespace trig::lane_forms {
-
-bool wide_there() { return false; }
 
 void wide(const double* x, double* s, double* c, int n) { narrow(x, s, c, n); }
 

@@ -82,13 +82,17 @@ std::vector<row> reference(const char* name = "trig_ref.txt")
 using lane_form = void (*)(const double*, double*, double*, int);
 
 // The forms of the lanes this processor runs: the one sincos_lanes takes,
-// the narrow one, and the wide one where the processor has it.
+// the narrow one, and the wide and the widest one where the processor has
+// them (lanes.widest_forms_on_boundary_values says when it has not).
 std::vector<std::pair<const char*, lane_form>> lane_forms()
 {
     std::vector<std::pair<const char*, lane_form>> forms = {{"sincos_lanes", trig::sincos_lanes},
                                                             {"narrow", trig::lane_forms::narrow}};
     if (trig::lane_forms::wide_there()) {
         forms.emplace_back("wide", trig::lane_forms::wide);
+    }
+    if (trig::lane_forms::widest_there()) {
+        forms.emplace_back("widest", trig::lane_forms::widest);
     }
     return forms;
 }
@@ -139,7 +143,7 @@ TEST(trig, correctly_rounded_on_the_reference)
             want_s.push_back(r.want);
         }
     }
-    // The lanes, eight at a time, in each form.
+    // The lanes, a call's worth at a time, in each form.
     for (const auto& [name, form] : lane_forms()) {
         for (std::size_t i = 0; i + trig::lanes <= xs.size(); i += trig::lanes) {
             double s[trig::lanes];
@@ -211,10 +215,14 @@ TEST(trig, correctly_rounded_on_the_hardest_cases)
         }
     }
     for (const auto& [name, form] : lane_forms()) {
-        // Eight in a row (the file keeps a range together), and each one
-        // alone among seven arguments beyond pi/4.
+        // A call's worth in a row (the file keeps a range together), and
+        // each one alone among arguments beyond pi/4.
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            double in[trig::lanes] = {3.0, -2.0, 7.0, 1e5, 3.0, -2.0, 7.0, 1e5};
+            double in[trig::lanes];
+            for (int k = 0; k < trig::lanes; ++k) {
+                const double beyond[] = {3.0, -2.0, 7.0, 1e5};
+                in[k] = beyond[k % 4];
+            }
             const std::size_t start = i - i % trig::lanes;
             const int n = static_cast<int>(std::min<std::size_t>(trig::lanes, xs.size() - start));
             for (int pass = 0; pass < 2; ++pass) {
