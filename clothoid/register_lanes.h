@@ -109,8 +109,8 @@ int setups_in(double a, const double (&l)[lockstep], setup_lanes& s)
 // passes inlined here, inside the target of the file that includes this,
 // rather than called from code built for the baseline.
 template <typename r>
-__attribute__((flatten)) inline void series_in(const double (&t)[lockstep], const bool (&skip)[lockstep],
-                                               double (&x)[lockstep], double (&y)[lockstep])
+REGISTER_FLATTEN inline void series_in(const double (&t)[lockstep], const bool (&skip)[lockstep],
+                                       double (&x)[lockstep], double (&y)[lockstep])
 {
     series_lanes<register_lanes<r>>(t, skip, x, y);
 }

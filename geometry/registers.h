@@ -64,6 +64,14 @@ form best();
 
 #include <immintrin.h>
 
+// A function whose callees are all inlined into it, inside its target
+// (g++ and clang; elsewhere the compiler's own choice).
+#if defined(__GNUC__) || defined(__clang__)
+#define REGISTER_FLATTEN __attribute__((flatten))
+#else
+#define REGISTER_FLATTEN
+#endif
+
 // The target of a form's instructions, t as a string ("avx2,fma"), from
 // REGISTER_TARGET(t) to REGISTER_END_TARGET: the functions defined between
 // are built for t.
