@@ -95,6 +95,10 @@ void trig_lanes(benchmark::State& state, const std::vector<double>& xs, lane_for
         state.SkipWithError("no AVX2 and FMA on this processor");
         return;
     }
+    if (form == trig::lane_forms::widest && !trig::lane_forms::widest_there()) {
+        state.SkipWithError("no AVX-512F and DQ on this processor and system");
+        return;
+    }
     std::size_t i = 0;
     double s[trig::lanes];
     double c[trig::lanes];
@@ -165,6 +169,8 @@ BENCHMARK_CAPTURE(trig_lanes, angles_narrow, angles, trig::lane_forms::narrow);
 BENCHMARK_CAPTURE(trig_lanes, angles_wide, angles, trig::lane_forms::wide);
 BENCHMARK_CAPTURE(trig_lanes, quarter_narrow, quarter, trig::lane_forms::narrow);
 BENCHMARK_CAPTURE(trig_lanes, quarter_wide, quarter, trig::lane_forms::wide);
+BENCHMARK_CAPTURE(trig_lanes, angles_widest, angles, trig::lane_forms::widest);
+BENCHMARK_CAPTURE(trig_lanes, quarter_widest, quarter, trig::lane_forms::widest);
 BENCHMARK_CAPTURE(libm_lanes, angles, angles);
 BENCHMARK_CAPTURE(trig_sincos, large, large);
 BENCHMARK_CAPTURE(libm_sincos, large, large);

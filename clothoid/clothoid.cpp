@@ -101,58 +101,34 @@ cloth_point evaluate(double a, double l)
 }
 
 // setup_of for the stations of a lockstep at once, lanes past n and those
-// of the degenerate case marked in zero and set to 0.  On x86-64 the
-// divisions and square roots of the lanes go two to an SSE2 register: each
-// lane's operations are setup_of's IEEE operations in its order, so its
-// bits; a lane whose a^2, radius or t is no normal double is then set up
-// again by setup_of itself, which takes another way there.
-static void setups_of(double a, const double* l, int n, setup (&s)[lockstep], bool (&zero)[lockstep])
+// of the degenerate case marked in zero and set to 0.  The divisions and
+// square roots of the lanes go to the registers of form (series_forms;
+// the plain lanes where there are none): each lane's operations
+// are setup_of's IEEE operations in its order, so its bits; a lane whose
+// a^2, radius or t is no normal double is then set up again by setup_of
+// itself, which takes another way there.
+static void setups_of(registers::form form, double a, const double* l, int n, setup (&s)[lockstep],
+                      bool (&zero)[lockstep])
 {
     double lv[lockstep];
     for (int i = 0; i < lockstep; ++i) {
         zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
         lv[i] = zero[i] ? 1.0 : l[i];
     }
-#ifdef CLOTHOID_SSE2_LANES
-    const double aa = a * a;
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d low = _mm_set1_pd(std::numeric_limits<double>::min());
-    const __m128d high = _mm_set1_pd(std::numeric_limits<double>::max());
-    const __m128d aa_normal = _mm_set1_pd(std::isnormal(aa) ? 1.0 : 0.0);
-    for (int i = 0; i < lockstep; i += 2) {
-        const __m128d lw = _mm_loadu_pd(lv + i);
-        const __m128d r = _mm_div_pd(_mm_set1_pd(aa), lw);
-        const __m128d t = _mm_div_pd(_mm_div_pd(lw, _mm_set1_pd(2.0)), r);
-        const __m128d ul = _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(2.0), _mm_andnot_pd(sign, t)));
-        const __m128d scale = _mm_mul_pd(_mm_set1_pd(a), ul);
-        const __m128d mr = _mm_andnot_pd(sign, r);
-        const __m128d mt = _mm_andnot_pd(sign, t);
-        const __m128d normal = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(mr, low), _mm_cmple_pd(mr, high)),
-                                          _mm_and_pd(_mm_cmpge_pd(mt, low), _mm_cmple_pd(mt, high)));
-        const int normal_bits = _mm_movemask_pd(_mm_and_pd(normal, _mm_cmpeq_pd(aa_normal, _mm_set1_pd(1.0))));
-        double rs[2];
-        double ts[2];
-        double uls[2];
-        double scales[2];
-        _mm_storeu_pd(rs, r);
-        _mm_storeu_pd(ts, t);
-        _mm_storeu_pd(uls, ul);
-        _mm_storeu_pd(scales, scale);
-        for (int j = 0; j < 2; ++j) {
-            if (zero[i + j]) {
-                s[i + j] = {0.0, 0.0, 0.0, 0.0};
-            } else if ((normal_bits & (1 << j)) != 0) {
-                s[i + j] = {rs[j], ts[j], uls[j], scales[j]};
-            } else {
-                s[i + j] = setup_of(a, lv[i + j]);
-            }
+    constexpr int (*forms[])(double, const double (&)[lockstep], setup_lanes&) = {
+        series_forms::narrow_setups, series_forms::wide_setups, series_forms::widest_setups};
+    setup_lanes v;
+    const int normal = forms[form](a, lv, v);
+    const int normal_bits = std::isnormal(a * a) ? normal : 0;
+    for (int i = 0; i < lockstep; ++i) {
+        if (zero[i]) {
+            s[i] = {0.0, 0.0, 0.0, 0.0};
+        } else if ((normal_bits & (1 << i)) != 0) {
+            s[i] = {v.r[i], v.t[i], v.ul[i], v.scale[i]};
+        } else {
+            s[i] = setup_of(a, lv[i]);
         }
     }
-#else
-    for (int i = 0; i < lockstep; ++i) {
-        s[i] = zero[i] ? setup{0.0, 0.0, 0.0, 0.0} : setup_of(a, lv[i]);
-    }
-#endif
 }
 
 void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
@@ -160,7 +136,9 @@ void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
     // Lanes past n, and lanes of the degenerate case, take no term.
     setup s[lockstep];
     bool zero[lockstep];
-    setups_of(a, l, n, s, zero);
+    // Asked once a call, as sincos_lanes asks.
+    const registers::form form = registers::best();
+    setups_of(form, a, l, n, s, zero);
     double t[lockstep];
     bool skip[lockstep];
     for (int i = 0; i < lockstep; ++i) {
@@ -169,13 +147,10 @@ void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
     }
     double x[lockstep];
     double y[lockstep];
-    // Asked at every call, as sincos_lanes asks: a test of flags set at the
-    // program's start.
-    if (series_forms::wide_there()) {
-        series_forms::wide(t, skip, x, y);
-    } else {
-        series_forms::narrow(t, skip, x, y);
-    }
+    constexpr void (*forms[])(const double (&)[lockstep], const bool (&)[lockstep], double (&)[lockstep],
+                              double (&)[lockstep]) = {series_forms::narrow, series_forms::wide,
+                                                       series_forms::widest};
+    forms[form](t, skip, x, y);
     for (int i = 0; i < n; ++i) {
         if (zero[i]) {
             out[i] = {0.0, 0.0, 0.0, 0.0};

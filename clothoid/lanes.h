@@ -1,25 +1,24 @@
 // series_sums for lockstep tangent angles at once (evaluate_lockstep), in
 // lanes: plain arrays for any processor, SSE2 registers on x86-64
-// (lanes_narrow.cpp), and AVX2 registers where the processor has them
-// (lanes_wide.cpp), the two register forms written once in
-// register_lanes.h.
+// (lanes_narrow.cpp), and AVX2 and AVX-512 registers where the processor
+// has them (lanes_wide.cpp, lanes_widest.cpp), the register forms written
+// once in register_lanes.h.
 // Internal to the library: not installed.
 #ifndef CLOTHOID_CLOTHOID_LANES_H
 #define CLOTHOID_CLOTHOID_LANES_H
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "clothoid/clothoid.h"
 #include "clothoid/series.h"
 
-// On x86-64, SSE2 is always there (and the scalar double arithmetic is SSE2
-// too): the lockstep series takes it directly, two lanes a register.
-// Elsewhere, or built with CLOTHOID_PORTABLE_LANES, the plain loops.
-#if (defined(__x86_64__) || defined(_M_X64)) && !defined(_M_ARM64EC) && !defined(CLOTHOID_PORTABLE_LANES)
-#define CLOTHOID_SSE2_LANES 1
-#include <emmintrin.h>
-#endif
+// On x86-64 (CLOTHOID_REGISTERS), SSE2 is always there, and the scalar
+// double arithmetic is SSE2 too: the lockstep series takes it directly,
+// two lanes a register.  Elsewhere, or built with CLOTHOID_PORTABLE_LANES,
+// the plain loops.
+#include "geometry/registers.h"
 
 namespace clothoid {
 
@@ -94,19 +93,57 @@ struct plain_lanes {
     double (&y_)[lockstep];
 };
 
+// The set-up of lockstep stations in lanes, for each lane of l: the radius
+// r = a^2/l, the tangent angle t = (l/2)/r, ul = sqrt(2|t|) and the scale
+// a ul, setup_of's operations in its order (evaluate_lockstep).
+struct setup_lanes {
+    double r[lockstep];
+    double t[lockstep];
+    double ul[lockstep];
+    double scale[lockstep];
+};
+
+// The set-up in plain lanes, for any processor: the operations of
+// setups_in (register_lanes.h) one lane at a time.
+inline int plain_setups(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+    int normal_bits = 0;
+    for (int i = 0; i < lockstep; ++i) {
+        s.r[i] = (a * a) / l[i];
+        s.t[i] = (l[i] * 0.5) / s.r[i];
+        s.ul[i] = std::sqrt(2.0 * std::fabs(s.t[i]));
+        s.scale[i] = a * s.ul[i];
+        normal_bits |= static_cast<int>(std::isnormal(s.r[i]) && std::isnormal(s.t[i])) << i;
+    }
+    return normal_bits;
+}
+
 // The forms of the lockstep series, each the same bits: evaluate_lockstep
-// takes the wide one where the processor has it (wide_there), the narrow
-// one elsewhere; the tests call each.
+// takes the widest one the processor has; the tests call each.
 struct series_forms {
     // Two lanes to an SSE2 register on x86-64, the plain lanes elsewhere
     // (lanes_narrow.cpp).
     static void narrow(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                        double (&y)[lockstep]);
 
+    // The set-up of the lanes of l into s in each form's registers (the
+    // plain lanes elsewhere), with bit i set where lane i's radius and
+    // tangent angle are normal doubles; a lane whose a^2, radius or t is
+    // not is set up again by setup_of, which takes another way there.
+    static int narrow_setups(double a, const double (&l)[lockstep], setup_lanes& s);
+    static int wide_setups(double a, const double (&l)[lockstep], setup_lanes& s);
+    static int widest_setups(double a, const double (&l)[lockstep], setup_lanes& s);
+
     // Four lanes to an AVX2 register; only where wide_there().
-    static bool wide_there();
+    static bool wide_there() { return registers::best() >= registers::wide; }
     static void wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                      double (&y)[lockstep]);
+
+    // Eight lanes to an AVX-512 register (lanes_widest.cpp); only where
+    // widest_there().
+    static bool widest_there() { return registers::best() >= registers::widest; }
+    static void widest(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
+                       double (&y)[lockstep]);
 };
 
 }  // namespace clothoid

@@ -4,36 +4,16 @@
 
 #include "clothoid/lanes.h"
 
-#ifdef CLOTHOID_SSE2_LANES
+#ifdef CLOTHOID_REGISTERS
 
+#include "geometry/register_tables.h"
 #include "clothoid/register_lanes.h"
 
 namespace clothoid {
 
 namespace {
 
-// SSE2's registers and operations for register_lanes.
-struct sse2 {
-    using reg = __m128d;
-    static constexpr int width = 2;
-    static reg load(const double* p) { return _mm_loadu_pd(p); }
-    static void store(double* p, reg a) { _mm_storeu_pd(p, a); }
-    static reg set(double a) { return _mm_set1_pd(a); }
-    static reg add(reg a, reg b) { return _mm_add_pd(a, b); }
-    static reg mul(reg a, reg b) { return _mm_mul_pd(a, b); }
-    static reg div(reg a, reg b) { return _mm_div_pd(a, b); }
-    static reg above(reg a, reg b) { return _mm_cmpgt_pd(a, b); }
-    static reg at_most(reg a, reg b) { return _mm_cmple_pd(a, b); }
-    static reg both(reg a, reg b) { return _mm_and_pd(a, b); }
-    static reg either(reg a, reg b) { return _mm_or_pd(a, b); }
-    static reg andnot(reg a, reg b) { return _mm_andnot_pd(a, b); }
-    static reg flip(reg a, reg sign) { return _mm_xor_pd(a, sign); }
-    // a where on is set, b elsewhere.
-    static reg pick(reg on, reg a, reg b) { return _mm_or_pd(_mm_and_pd(on, a), _mm_andnot_pd(on, b)); }
-    static bool any(reg on) { return _mm_movemask_pd(on) != 0; }
-};
-
-using narrow_lanes = register_lanes<sse2>;
+using narrow_lanes = register_lanes<registers::sse2_x2>;
 
 }  // namespace
 
@@ -50,6 +30,15 @@ using narrow_lanes = plain_lanes;
 #endif
 
 namespace clothoid {
+
+int series_forms::narrow_setups(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+#ifdef CLOTHOID_REGISTERS
+    return setups_in<registers::sse2_x2>(a, l, s);
+#else
+    return plain_setups(a, l, s);
+#endif
+}
 
 void series_forms::narrow(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                           double (&y)[lockstep])

@@ -3,8 +3,9 @@
 // the library: not installed.
 //
 // Included by the file of each register form (lanes_narrow.cpp for SSE2,
-// lanes_wide.cpp for AVX2) after the target of its instructions is set, so
-// that the template's code is built for that target in that file.
+// lanes_wide.cpp for AVX2) after the target of its instructions is set and
+// the registers' table (geometry/registers.h) included inside it, so that
+// the template's code is built for that target in that file.
 #ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
 #define CLOTHOID_CLOTHOID_REGISTER_LANES_H
 
@@ -20,8 +21,8 @@ namespace clothoid {
 // multiplications, divisions and additions round as the scalar ones do,
 // the comparisons are the same (ordered: false for a NaN), the negation
 // flips the sign bit as the scalar one does, and a lane that takes no term
-// keeps its sum and its term bit for bit (selected, not added to).  r holds
-// the register type and its operations.
+// keeps its sum and its term bit for bit (selected, not added to).  r is
+// the table of the register's operations (geometry/registers.h).
 template <typename r>
 struct register_lanes {
     using reg = typename r::reg;
@@ -45,20 +46,19 @@ struct register_lanes {
         const reg c1 = r::set(c.c1);
         const reg c3 = r::set(c.c3);
         const reg c0 = r::set(c.c0);
-        const reg sign = r::set(-0.0);
         const reg low = r::set(eps);
         const reg high = r::set(std::numeric_limits<double>::max());
         reg (&s)[regs] = to_y ? y_ : x_;
-        reg any = r::set(0.0);
+        typename r::mask any{};
         for (int i = 0; i < regs; ++i) {
-            const reg mag = r::andnot(sign, z_[i]);
-            const reg on = r::both(r::above(mag, low), r::at_most(mag, high));
+            const reg mag = r::abs(z_[i]);
+            const typename r::mask on = r::both(r::above(mag, low), r::at_most(mag, high));
             const reg zn = r::div(r::div(r::mul(r::mul(c1, t_[i]), z_[i]), c3), c0);
             s[i] = r::pick(on, r::add(s[i], zn), s[i]);
-            z_[i] = r::pick(on, to_y ? r::flip(zn, sign) : zn, z_[i]);
+            z_[i] = r::pick(on, to_y ? r::neg(zn) : zn, z_[i]);
             any = r::either(any, on);
         }
-        return r::any(any);
+        return r::bits(any) != 0;
     }
 
     void store(double (&x)[lockstep], double (&y)[lockstep]) const
@@ -74,6 +74,46 @@ struct register_lanes {
     reg x_[regs];
     reg y_[regs];
 };
+
+// The set-up of the lanes of l in the registers of r (series_forms):
+// setup_of's operations, in its order, for every lane.  l/2 is taken as
+// l * 0.5, the same exact value and so the same rounding (for subnormal
+// halves too), without a division.
+template <typename r>
+int setups_in(double a, const double (&l)[lockstep], setup_lanes& s)
+{
+    using reg = typename r::reg;
+    const reg aa = r::set(a * a);
+    const reg low = r::set(std::numeric_limits<double>::min());
+    const reg high = r::set(std::numeric_limits<double>::max());
+    int normal_bits = 0;
+    for (int i = 0; i < lockstep; i += r::width) {
+        const reg lw = r::load(l + i);
+        const reg rv = r::div(aa, lw);
+        const reg t = r::div(r::mul(lw, r::set(0.5)), rv);
+        const reg ul = r::sqrt(r::mul(r::set(2.0), r::abs(t)));
+        const reg mr = r::abs(rv);
+        const reg mt = r::abs(t);
+        const typename r::mask normal = r::both(r::both(r::at_least(mr, low), r::at_most(mr, high)),
+                                                r::both(r::at_least(mt, low), r::at_most(mt, high)));
+        normal_bits |= r::bits(normal) << i;
+        r::store(s.r + i, rv);
+        r::store(s.t + i, t);
+        r::store(s.ul + i, ul);
+        r::store(s.scale + i, r::mul(r::set(a), ul));
+    }
+    return normal_bits;
+}
+
+// series_lanes in the registers of r, flattened: series_lanes and the
+// passes inlined here, inside the target of the file that includes this,
+// rather than called from code built for the baseline.
+template <typename r>
+REGISTER_FLATTEN inline void series_in(const double (&t)[lockstep], const bool (&skip)[lockstep],
+                                       double (&x)[lockstep], double (&y)[lockstep])
+{
+    series_lanes<register_lanes<r>>(t, skip, x, y);
+}
 
 }  // namespace clothoid
 

@@ -30,12 +30,13 @@ sin_cos sincos(double x);
 double atan2(double y, double x);
 
 // Most arguments sincos_lanes takes at once.
-constexpr int lanes = 8;
+constexpr int lanes = 16;
 
 // sincos(x[i]) into s[i] and c[i] for i < n, 1 <= n <= lanes: the same
-// bits, the fast path of all n arguments evaluated side by side (four to
-// an AVX2 register where the processor has AVX2 and FMA, two to an SSE2
-// register on other x86-64 processors: trig_lanes.h).
+// bits, the fast path of all n arguments evaluated side by side (eight to
+// an AVX-512 register where the processor and its system have AVX-512F
+// and DQ, four to an AVX2 register where they have AVX2 and FMA, two to
+// an SSE2 register on other x86-64 processors: trig_lanes.h).
 void sincos_lanes(const double* x, double* s, double* c, int n);
 
 }  // namespace trig

@@ -56,32 +56,35 @@ bool less(const fixed<n>& a, const fixed<n>& b)
     return false;
 }
 
-// a + b, exact (no carry out of limb 0 for the values here, all below 4).
+// a + b, or a + (2^(32 (n + 1)) - 1 - b) + 1 where complement is set,
+// limb by limb from the lowest, the carry out of limb 0 dropped: the sum
+// or the difference modulo 2^(32 (n + 1)) (two's complement).
 template <int n>
-fixed<n> add(const fixed<n>& a, const fixed<n>& b)
+fixed<n> sum_of(const fixed<n>& a, const fixed<n>& b, bool complement)
 {
     fixed<n> r;
-    std::uint64_t carry = 0;
+    std::uint64_t carry = complement ? 1 : 0;
     for (int i = n; i >= 0; --i) {
-        const std::uint64_t s = std::uint64_t{a.w[i]} + b.w[i] + carry;
+        const std::uint32_t bw = complement ? ~b.w[i] : b.w[i];
+        const std::uint64_t s = std::uint64_t{a.w[i]} + bw + carry;
         r.w[i] = static_cast<std::uint32_t>(s);
         carry = s >> 32;
     }
     return r;
 }
 
+// a + b, exact (no carry out of limb 0 for the values here, all below 4).
+template <int n>
+fixed<n> add(const fixed<n>& a, const fixed<n>& b)
+{
+    return sum_of(a, b, false);
+}
+
 // a - b for a >= b, exact.
 template <int n>
 fixed<n> sub(const fixed<n>& a, const fixed<n>& b)
 {
-    fixed<n> r;
-    std::uint64_t borrow = 0;
-    for (int i = n; i >= 0; --i) {
-        const std::uint64_t d = std::uint64_t{a.w[i]} - b.w[i] - borrow;
-        r.w[i] = static_cast<std::uint32_t>(d);
-        borrow = (d >> 32) & 1;
-    }
-    return r;
+    return sum_of(a, b, true);
 }
 
 // |a - b| and whether a < b.
@@ -90,6 +93,18 @@ fixed<n> distance(const fixed<n>& a, const fixed<n>& b, bool* negative)
 {
     *negative = less(a, b);
     return *negative ? sub(b, a) : sub(a, b);
+}
+
+// The columns of a product, each a sum of 32-bit halves of the limbs'
+// products: the high half of each column carried into the one above,
+// from the lowest, so that every column after the first holds 32 bits.
+template <int n>
+void carry_columns(std::uint64_t (&col)[n + 3])
+{
+    for (int c = n + 2; c > 0; --c) {
+        col[c - 1] += col[c] >> 32;
+        col[c] &= 0xffffffffu;
+    }
 }
 
 // a * b for a * b < 2^32, truncated: less than 2 units below the exact
@@ -110,10 +125,7 @@ fixed<n> mul(const fixed<n>& a, const fixed<n>& b)
             }
         }
     }
-    for (int c = n + 2; c > 0; --c) {
-        col[c - 1] += col[c] >> 32;
-        col[c] &= 0xffffffffu;
-    }
+    carry_columns<n>(col);
     fixed<n> r;
     for (int i = 0; i <= n; ++i) {
         r.w[i] = static_cast<std::uint32_t>(col[i]);
@@ -282,10 +294,7 @@ int reduce(std::uint64_t m, int e, fixed<n>* frac, bool* negative)
             }
         }
     }
-    for (int c = n + 2; c > 0; --c) {
-        col[c - 1] += col[c] >> 32;
-        col[c] &= 0xffffffffu;
-    }
+    carry_columns<n>(col);
     fixed<n> f;
     for (int i = 1; i <= n; ++i) {
         f.w[i] = static_cast<std::uint32_t>(col[i]);

@@ -13,7 +13,7 @@
 // stays within its own translation unit) and defines TRIG_INLINE; a lane
 // type brings its operators, abs_of, decided, reduction_left_out, quadrant_of,
 // load, store and bits_of, found at the instantiation by the type, and its
-// number of lanes as V::width.
+// number of lanes as V::width (the groups of registers of trig_group.h).
 
 inline double abs_of(double a) { return std::fabs(a); }
 

@@ -1,6 +1,5 @@
 // The forms of sincos_lanes (trig.h), each the same bits as sincos:
-// sincos_lanes takes the wide form where the processor has it, the narrow
-// one elsewhere.  The tests and the
+// sincos_lanes takes the widest form the processor has.  The tests and the
 // benchmark call each form themselves.
 #ifndef CLOTHOID_GEOMETRY_TRIG_LANES_H
 #define CLOTHOID_GEOMETRY_TRIG_LANES_H
@@ -19,6 +18,13 @@ void narrow(const double* x, double* s, double* c, int n);
 // (and its system) has AVX2 and FMA; only then may wide be called.
 bool wide_there();
 void wide(const double* x, double* s, double* c, int n);
+
+// Eight lanes to an AVX-512 register (AVX-512F and DQ), the exact products
+// by fused multiply-add as in wide (trig_widest.cpp).  widest_there() says
+// whether this processor and its system have them (registers::best); only
+// then may widest be called.
+bool widest_there();
+void widest(const double* x, double* s, double* c, int n);
 
 // The fast path of one argument in the wide form's code, for finite
 // |x| >= 2^-27 (trig.cpp's fast path: want 1 the sine, 2 the cosine,

@@ -15,6 +15,8 @@
 
 #include "clothoid/clothoid.h"
 #include "clothoid/lanes.h"
+#include "geometry/trig.h"
+#include "geometry/trig_lanes.h"
 
 namespace {
 
@@ -169,6 +171,9 @@ TEST(lockstep, every_series_form_same_bits_as_series_sums)
     if (series_forms::wide_there()) {
         forms.push_back(series_forms::wide);
     }
+    if (series_forms::widest_there()) {
+        forms.push_back(series_forms::widest);
+    }
     for (std::size_t i = 0; i + lockstep <= angles.size(); ++i) {
         double t[lockstep];
         bool skip[lockstep];
@@ -189,6 +194,106 @@ TEST(lockstep, every_series_form_same_bits_as_series_sums)
                 ASSERT_EQ(bits(x[j]), bits(wx)) << "t " << t[j] << " lane " << j;
                 ASSERT_EQ(bits(y[j]), bits(wy)) << "t " << t[j] << " lane " << j;
             }
+        }
+    }
+}
+
+// Each form's set-up of the stations against the plain lanes' (setup_of's
+// operations one lane at a time): the same radius, tangent angle, root and
+// scale, bit for bit, and the same lanes found normal, for parameters of
+// the tool's range and for those whose radius or angle leaves the normal
+// doubles.
+TEST(lockstep, every_setup_form_same_bits_as_the_plain_lanes)
+{
+    using clothoid::series_forms;
+    std::vector<int (*)(double, const double (&)[lockstep], clothoid::setup_lanes&)> forms = {
+        series_forms::narrow_setups};
+    if (series_forms::wide_there()) {
+        forms.push_back(series_forms::wide_setups);
+    }
+    if (series_forms::widest_there()) {
+        forms.push_back(series_forms::widest_setups);
+    }
+    std::mt19937_64 gen(28);
+    std::uniform_real_distribution<double> length(-120.0, 120.0);
+    const double edges[] = {1e-300, -1e-160, 1e300, 4.9e-324, inf, -inf, nan, 1e-5};
+    for (int round = 0; round < 3000; ++round) {
+        const double a = round % 7 == 6 ? edges[round % 8] : std::ldexp(1.0 + length(gen) / 240.0, round % 40 - 8);
+        double l[lockstep];
+        for (int j = 0; j < lockstep; ++j) {
+            l[j] = (round + j) % 9 == 0 ? edges[(round + j) % 8] : length(gen);
+        }
+        clothoid::setup_lanes want;
+        const int want_normal = clothoid::plain_setups(a, l, want);
+        for (const auto form : forms) {
+            clothoid::setup_lanes got;
+            ASSERT_EQ(form(a, l, got), want_normal) << show(a, l[0]);
+            for (int j = 0; j < lockstep; ++j) {
+                const auto same = [](double x, double y) { return std::isnan(y) ? std::isnan(x) : bits(x) == bits(y); };
+                ASSERT_TRUE(same(got.r[j], want.r[j]) && same(got.t[j], want.t[j]) && same(got.ul[j], want.ul[j]) &&
+                            same(got.scale[j], want.scale[j]))
+                    << show(a, l[j]) << " lane " << j;
+            }
+        }
+    }
+}
+
+// The AVX-512 forms of the sine's lanes and of the series on the edges of
+// their paths, in every lane of a call and at every count of lanes (the
+// random and stored cases run through them in trig_test.cpp and above,
+// where the processor has them): the bits of sincos and of series_sums.
+// The edges: the tiny arguments' bound 2^-27, pi/4 (the reduction left
+// out), 2^20 (Cody-Waite's end), signed zeros, subnormals, infinities and
+// NaN, the multiples of pi/2; for the series the threshold of a term, the
+// series limit 20, a term that overflows.
+TEST(lanes, widest_forms_on_boundary_values)
+{
+    if (!trig::lane_forms::widest_there()) {
+        GTEST_SKIP() << "needs AVX-512F and DQ, in the processor and saved by the system";
+    }
+    const double quarter = 0x1.921fb54442d18p-1;
+    std::vector<double> edges = {0x1p-27, std::nextafter(0x1p-27, 0.0), std::nextafter(0x1p-27, 1.0), quarter,
+                                 std::nextafter(quarter, 0.0), std::nextafter(quarter, 1.0), 0x1p20,
+                                 std::nextafter(0x1p20, 0.0), std::nextafter(0x1p20, 1e300), 0.0, -0.0, 4.9e-324,
+                                 -2.2250738585072014e-308, inf, -inf, nan, 1e300, -1e22, 20.0, 3e-8};
+    for (int k = 1; k <= 40; ++k) {
+        edges.push_back(k * 0x1.921fb54442d18p0);
+        edges.push_back(-std::nextafter(k * 0x1.921fb54442d18p0, 0.0));
+    }
+    const std::size_t m = edges.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        double x[16];
+        for (std::size_t j = 0; j < 16; ++j) {
+            x[j] = edges[(i + j * 5) % m];
+        }
+        for (int n = 1; n <= 16; ++n) {
+            double s[16];
+            double c[16];
+            trig::lane_forms::widest(x, s, c, n);
+            for (int j = 0; j < n; ++j) {
+                const trig::sin_cos want = trig::sincos(x[j]);
+                ASSERT_TRUE(std::isnan(want.s) ? std::isnan(s[j]) : bits(s[j]) == bits(want.s)) << x[j] << " of " << n;
+                ASSERT_TRUE(std::isnan(want.c) ? std::isnan(c[j]) : bits(c[j]) == bits(want.c)) << x[j] << " of " << n;
+            }
+        }
+        double t[lockstep];
+        bool skip[lockstep];
+        for (int j = 0; j < lockstep; ++j) {
+            const double e = std::fabs(edges[(i + static_cast<std::size_t>(j) * 3) % m]);
+            t[j] = e > 21.0 ? e * 1e-300 : e;
+            skip[j] = j % 5 == 4;
+        }
+        double sx[lockstep];
+        double sy[lockstep];
+        clothoid::series_forms::widest(t, skip, sx, sy);
+        for (int j = 0; j < lockstep; ++j) {
+            double wx = 1.0;
+            double wy = t[j] / 3.0;
+            if (!skip[j]) {
+                clothoid::series_sums(t[j], &wx, &wy);
+            }
+            ASSERT_EQ(bits(sx[j]), bits(wx)) << "t " << t[j] << " lane " << j;
+            ASSERT_EQ(bits(sy[j]), bits(wy)) << "t " << t[j] << " lane " << j;
         }
     }
 }

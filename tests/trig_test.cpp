@@ -82,7 +82,8 @@ std::vector<row> reference(const char* name = "trig_ref.txt")
 using lane_form = void (*)(const double*, double*, double*, int);
 
 // The forms of the lanes this processor runs: the one sincos_lanes takes,
-// the narrow one, and the wide one where the processor has it.
+// the narrow one, and the wide and the widest one where the processor has
+// them (lanes.widest_forms_on_boundary_values says when it has not).
 std::vector<std::pair<const char*, lane_form>> lane_forms()
 {
     std::vector<std::pair<const char*, lane_form>> forms = {{"sincos_lanes", trig::sincos_lanes},
@@ -90,28 +91,24 @@ std::vector<std::pair<const char*, lane_form>> lane_forms()
     if (trig::lane_forms::wide_there()) {
         forms.emplace_back("wide", trig::lane_forms::wide);
     }
+    if (trig::lane_forms::widest_there()) {
+        forms.emplace_back("widest", trig::lane_forms::widest);
+    }
     return forms;
 }
 
-// Every stored case, through sin, cos, sincos, the lanes and atan2: the
-// correctly rounded value, bit for bit (at the multiples of pi/2, for
-// 6381956970095103 * 2^797, at tangent angles to 1e300, for ties of
-// subnormal arc tangents, ...).
-TEST(trig, correctly_rounded_on_the_reference)
+// Each row through sin, cos, sincos and atan2 (for a sine both sin and
+// sincos' sine, ...): the number of results that are not the stored
+// value, the first 20 of them reported.
+int scalar_wrong(const std::vector<row>& rows)
 {
-    const std::vector<row> rows = reference();
-    ASSERT_GT(rows.size(), 13000u);
     int wrong = 0;
-    std::vector<double> xs;
-    std::vector<double> want_s;
     for (const row& r : rows) {
         double got = 0.0;
         double also = 0.0;
         if (r.fn == "sin") {
             got = trig::sin(r.a);
             also = trig::sincos(r.a).s;
-            xs.push_back(r.a);
-            want_s.push_back(r.want);
         } else if (r.fn == "cos") {
             got = trig::cos(r.a);
             also = trig::sincos(r.a).c;
@@ -126,8 +123,27 @@ TEST(trig, correctly_rounded_on_the_reference)
             }
         }
     }
-    EXPECT_EQ(wrong, 0);
-    // The lanes, eight at a time, in each form.
+    return wrong;
+}
+
+// Every stored case, through sin, cos, sincos, the lanes and atan2: the
+// correctly rounded value, bit for bit (at the multiples of pi/2, for
+// 6381956970095103 * 2^797, at tangent angles to 1e300, for ties of
+// subnormal arc tangents, ...).
+TEST(trig, correctly_rounded_on_the_reference)
+{
+    const std::vector<row> rows = reference();
+    ASSERT_GT(rows.size(), 13000u);
+    EXPECT_EQ(scalar_wrong(rows), 0);
+    std::vector<double> xs;
+    std::vector<double> want_s;
+    for (const row& r : rows) {
+        if (r.fn == "sin") {
+            xs.push_back(r.a);
+            want_s.push_back(r.want);
+        }
+    }
+    // The lanes, a call's worth at a time, in each form.
     for (const auto& [name, form] : lane_forms()) {
         for (std::size_t i = 0; i + trig::lanes <= xs.size(); i += trig::lanes) {
             double s[trig::lanes];
@@ -187,41 +203,26 @@ TEST(trig, correctly_rounded_on_the_hardest_cases)
 {
     const std::vector<row> rows = reference("trig_hard.txt");
     ASSERT_GT(rows.size(), 1500u);
-    int wrong = 0;
+    EXPECT_EQ(scalar_wrong(rows), 0);
     std::vector<double> xs;
     std::vector<double> want_s;
     std::vector<double> want_c;
     for (const row& r : rows) {
-        double got = 0.0;
-        double also = 0.0;
-        if (r.fn == "sin") {
-            got = trig::sin(r.a);
-            also = trig::sincos(r.a).s;
-        } else if (r.fn == "cos") {
-            got = trig::cos(r.a);
-            also = trig::sincos(r.a).c;
-        } else {
-            got = trig::atan2(r.a, r.b);
-            also = got;
-        }
         if (r.fn != "atan2") {
             xs.push_back(r.a);
             want_s.push_back(r.fn == "sin" ? r.want : trig::sin(r.a));
             want_c.push_back(r.fn == "cos" ? r.want : trig::cos(r.a));
         }
-        if (!same(got, r.want) || !same(also, r.want)) {
-            if (++wrong <= 20) {
-                ADD_FAILURE() << r.fn << "(" << hex(r.a) << (r.fn == "atan2" ? ", " + hex(r.b) : "") << ") = " << hex(got)
-                              << " / " << hex(also) << ", want " << hex(r.want);
-            }
-        }
     }
-    EXPECT_EQ(wrong, 0);
     for (const auto& [name, form] : lane_forms()) {
-        // Eight in a row (the file keeps a range together), and each one
-        // alone among seven arguments beyond pi/4.
+        // A call's worth in a row (the file keeps a range together), and
+        // each one alone among arguments beyond pi/4.
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            double in[trig::lanes] = {3.0, -2.0, 7.0, 1e5, 3.0, -2.0, 7.0, 1e5};
+            double in[trig::lanes];
+            for (int k = 0; k < trig::lanes; ++k) {
+                const double beyond[] = {3.0, -2.0, 7.0, 1e5};
+                in[k] = beyond[k % 4];
+            }
             const std::size_t start = i - i % trig::lanes;
             const int n = static_cast<int>(std::min<std::size_t>(trig::lanes, xs.size() - start));
             for (int pass = 0; pass < 2; ++pass) {
