@@ -299,6 +299,8 @@ rm -rf million
 output_names_refused clothoid-svg "$svg" ref.txt w0.txt
 # A FIFO and a device as the reference-point file: the waiting note.
 reference_fifo_noted clothoid-svg "$svg" ref.txt w0.txt
+# Files that another program holds or writes: waited for, with notes.
+held_files_waited clothoid-svg "$svg" ref.txt w0.txt --every-point
 # Short of memory anywhere, with and without --every-point: status 1, the
 # old picture kept (the full sweep: tests/memory_sweep.sh).
 if sanitized "$svg"; then
