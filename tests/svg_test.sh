@@ -225,6 +225,9 @@ fi
 # device, a closed standard output, a file-size limit (which once ended the
 # run by SIGXFSZ).
 standard_output_fails clothoid-svg "$svg" ref.txt w0.txt
+# With standard output closed, --every-point once made its scratch file on
+# descriptor 1 and wrote the picture into it, with status 0.
+standard_output_fails clothoid-svg "$svg" --every-point ref.txt w0.txt
 
 # The output file.  A failed write once emptied the old picture and then
 # removed whatever -o named: a link, and as root the device node /dev/full.
