@@ -27,6 +27,16 @@ finish() {
   echo "$@"
 }
 
+# appears FILE: whether FILE exists within 10 s.
+appears() {
+  local i
+  for ((i = 0; i < 1000; i++)); do
+    [ -e "$1" ] && return 0
+    sleep 0.01
+  done
+  [ -e "$1" ]
+}
+
 # full_device_kept NAME PROGRAM ARGS...: PROGRAM -o OUT ARGS, with OUT a full
 # device made in the current folder (the numbers of Linux's /dev/full) and a
 # link to it, ends with status 1 and "NAME: cannot write OUT: No space left
@@ -78,18 +88,14 @@ standard_output_fails() {
 # The program starts with the three signals at their defaults: a shell
 # starts a background job with SIGINT ignored, which the program keeps.
 signals_remove_new() {
-  local name=$1 out=$2 sig pid rc i
+  local name=$1 out=$2 sig pid rc
   shift 2
   for sig in INT TERM HUP; do
     printf 'old %s\n' "$out" >"$out"
     cp "$out" old-out.txt
     env --default-signal=INT,TERM,HUP "$1" -o "$out" "${@:2}" 2>err.txt &
     pid=$!
-    for ((i = 0; i < 1000; i++)); do
-      [ -e "$out.new" ] && break
-      sleep 0.01
-    done
-    [ -e "$out.new" ] || fail "$name: no $out.new appeared to signal"
+    appears "$out.new" || fail "$name: no $out.new appeared to signal"
     kill -s $sig $pid
     wait $pid
     rc=$?
@@ -208,7 +214,6 @@ reference_fifo_noted() {
 # bytes meanwhile and gets the rest just before the lock ends, as a list
 # that a run is writing.  Returns once the lock is held.
 hold() {
-  local i
   rm -f "$2.held"
   python3 - "$@" <<'EOF' &
 import fcntl, sys, time
@@ -227,11 +232,7 @@ if whole is not None:
     f.flush()
 EOF
   holder=$!
-  for ((i = 0; i < 1000; i++)); do
-    [ -e "$2.held" ] && break
-    sleep 0.01
-  done
-  [ -e "$2.held" ] || fail "no lock on $2 was taken"
+  appears "$2.held" || fail "no lock on $2 was taken"
   rm -f "$2.held"
 }
 
@@ -246,30 +247,31 @@ EOF
 # drawn with status 0; a held REFFILE waited silently and ended with the
 # lock's "Resource temporarily unavailable".)
 held_files_waited() {
-  local name=$1 prog=$2 ref=$3 list=$4 opt rc pid start ref_holder list_holder
-  for opt in "" ${5:+"$5"}; do
-    "$prog" $opt -o whole.out "$ref" "$list" 2>/dev/null || fail "$name $opt: $list does not draw"
-    hold 1.5 half.txt "$list"
-    "$prog" $opt -o half.out "$ref" "half.txt=$list" 2>err.txt
-    rc=$?
-    wait $holder
-    [ $rc = 0 ] && [ "$(cat err.txt)" = "$name: waiting for half.txt, which another run or program holds (process $holder)" ] ||
-      fail "$name $opt with a list another program writes: status $rc, $(cat err.txt)"
-    cmp -s whole.out half.out || fail "$name $opt drew a list before the program writing it let go"
-  done
-  if mkfifo fifo-list.txt 2>/dev/null; then
-    "$prog" -o whole.out "$ref" "$list" 2>/dev/null
-    timeout 20 sh -c "sleep 1.6; cat '$list' >fifo-list.txt" &
-    pid=$!
-    "$prog" -o fifo.out "$ref" "fifo-list.txt=$list" 2>err.txt
+  local name=$1 prog=$2 ref=$3 list=$4 opt rc pid note what start ref_holder list_holder
+  for opt in "" ${5:+"$5"} fifo; do
+    "$prog" ${opt#fifo} -o whole.out "$ref" "$list" 2>/dev/null || fail "$name $opt: $list does not draw"
+    if [ "$opt" != fifo ]; then
+      hold 1.5 late.txt "$list"
+      pid=$holder
+      what="a list half written under a lock${opt:+, $opt}"
+      note="$name: waiting for late.txt, which another run or program holds (process $holder)"
+    elif mkfifo late.txt 2>/dev/null; then
+      timeout 20 sh -c "sleep 1.6; cat '$list' >late.txt" &
+      pid=$!
+      what="a FIFO written late as a list"
+      note="$name: waiting for late.txt to end (it is a FIFO or a device)"
+    else
+      echo "note: no FIFO can be made here: a FIFO as a point list not tried"
+      continue
+    fi
+    "$prog" ${opt#fifo} -o late.out "$ref" "late.txt=$list" 2>err.txt
     rc=$?
     wait $pid
-    [ $rc = 0 ] && [ "$(cat err.txt)" = "$name: waiting for fifo-list.txt to end (it is a FIFO or a device)" ] ||
-      fail "$name with a FIFO written late as a point list: status $rc, $(cat err.txt)"
-    cmp -s whole.out fifo.out || fail "$name: the output of a FIFO as a point list differs"
-  else
-    echo "note: no FIFO can be made here: a FIFO as a point list not tried"
-  fi
+    [ $rc = 0 ] && [ "$(cat err.txt)" = "$note" ] ||
+      fail "$name with $what: status $rc, $(cat err.txt)"
+    cmp -s whole.out late.out || fail "$name with $what: drawn otherwise than the whole list"
+    rm -f late.txt
+  done
   cp "$ref" held-ref.txt
   cp "$list" held-list.txt
   hold 40 held-ref.txt
@@ -295,6 +297,5 @@ $name: cannot open held-ref.txt: another run or program has held it for 20 s (pr
 $name: cannot open held-list.txt: another run or program has held it for 20 s (process $list_holder)" ] ||
     fail "$name with a held point list: $(cat list-err.txt)"
   cmp -s old.out ref.out && cmp -s old.out list.out || fail "$name with a held file changed its old output"
-  rm -f whole.out half.txt half.out err.txt fifo-list.txt fifo.out held-ref.txt held-list.txt old.out ref.out list.out \
-    ref-err.txt list-err.txt
+  rm -f whole.out late.out err.txt held-ref.txt held-list.txt old.out ref.out list.out ref-err.txt list-err.txt
 }
