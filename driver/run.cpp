@@ -15,6 +15,7 @@
 #include "io/about.h"
 #include "io/number.h"
 #include "io/platform.h"
+#include "io/read.h"
 #include "io/reader.h"
 #include "io/reserve.h"
 #include "io/utf.h"
@@ -63,10 +64,7 @@ void print(const refusal& r, std::FILE* out, std::FILE* err)
 io::wait_note waiting_for(const char* path, std::FILE* err)
 {
     io::wait_note note;
-    note.held = [path, err](long holder) {
-        say(err, "waiting for " + std::string(path) + ", which another run or program holds" +
-                     (holder != 0 ? " (process " + std::to_string(holder) + ")" : ""));
-    };
+    note.held = [path, err](long holder) { say(err, io::waiting_for_holder(path, holder)); };
     note.unended = [path, err] { say(err, io::waiting_to_end(path)); };
     return note;
 }

@@ -128,12 +128,15 @@ bool write_list(dxf::writer& w, const std::string& path, const std::string& laye
     }
     dxf::writer marks(scratch.get());
     w.begin_polyline(layer);
-    const std::string fault = lists::read_list(path, [&](lists::dot d) {
-        w.vertex(layer, at(d));
-        if (points) {
-            marks.point(layer, at(d));
-        }
-    });
+    const std::string fault = lists::read_list(
+        path,
+        [&](lists::dot d) {
+            w.vertex(layer, at(d));
+            if (points) {
+                marks.point(layer, at(d));
+            }
+        },
+        tool.waiting_for(path));
     if (!fault.empty()) {
         tool.complain(fault);
         return false;

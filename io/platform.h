@@ -11,6 +11,11 @@
 // command lines and file names as UTF-8 text and open files through these
 // functions.
 //
+// Every file that they open is on a descriptor above 0, 1 and 2, also when
+// the program started with standard input, output or error closed: a file
+// of the program's own never stands in for one of them, so that a write to
+// a closed standard output fails as it should and lands in no other file.
+//
 // On Windows the command line arrives as UTF-16 (wmain) and is handed on as
 // UTF-8, and files are opened by their UTF-16 names, so that every name
 // Windows can give works, not only those of the ANSI code page.  Elsewhere

@@ -6,11 +6,14 @@
 //
 // It holds: the names of files and the command line, which pass through as
 // the bytes given; the reasons of failures (strerror); the lock of
-// temp.txt and of the reference-point file (fcntl F_SETLK, the holder named
-// by F_GETLK, the file known by device and inode); the point list opened
-// with O_NONBLOCK, so that a FIFO with no reader fails at once instead of
-// holding the open for ever; the signals of failed writes ignored (SIGPIPE,
-// SIGXFSZ), so that they are reported as failed writes; and the output
+// temp.txt and of the files read (the reference-point file, the point lists
+// of the drawing programs: fcntl F_SETLK, the holder named by F_GETLK, the
+// file known by device and inode); the point list opened with O_NONBLOCK,
+// so that a FIFO with no reader fails at once instead of holding the open
+// for ever; every file on a descriptor above 0, 1 and 2 (F_DUPFD_CLOEXEC),
+// also when the program started with one of them closed; the signals of
+// failed writes ignored (SIGPIPE, SIGXFSZ), so that they are reported as
+// failed writes; and the output
 // files replaced whole: made with O_EXCL, written through with fsync, put
 // in place with rename, and removed by the handler of SIGINT, SIGTERM and
 // SIGHUP while they are new.
@@ -37,14 +40,58 @@ std::filesystem::path file_path(const char* path)
     return std::filesystem::path(path);
 }
 
+namespace {
+
+// fd, or when it is 0, 1 or 2 (a standard stream closed when the program
+// started, whose number the system hands out again), a copy of it above
+// them, the low one closed: otherwise what the program writes to standard
+// output, believing it closed, would land in this file.  -1, with errno
+// set, when no copy can be made.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > 2) {
+        return fd;
+    }
+    const int up = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return up;
+}
+
+// The stream fp of this mode, moved as above_standard moves a descriptor:
+// nothing has been read or written through it yet.
+std::FILE* stream_above_standard(std::FILE* fp, const char* mode)
+{
+    if (fp == nullptr || ::fileno(fp) > 2) {
+        return fp;
+    }
+    const int up = ::fcntl(::fileno(fp), F_DUPFD_CLOEXEC, 3);
+    const int err = errno;
+    std::fclose(fp);  // the low descriptor; the file stays open on up
+    if (up < 0) {
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* moved = ::fdopen(up, mode);
+    if (moved == nullptr) {
+        const int e = errno;
+        ::close(up);
+        errno = e;
+    }
+    return moved;
+}
+
+}  // namespace
+
 std::FILE* open_file(const char* path, const char* mode)
 {
-    return std::fopen(path, mode);
+    return stream_above_standard(std::fopen(path, mode), mode);
 }
 
 std::FILE* scratch_file()
 {
-    return std::tmpfile();
+    return stream_above_standard(std::tmpfile(), "w+b");
 }
 
 std::string message_bytes(std::string_view text)
@@ -87,6 +134,7 @@ int open_fd(const char* path, bool for_writing)
     do {
         fd = ::open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
+    fd = above_standard(fd);
     if (fd >= 0 && for_writing) {
         const int now = ::fcntl(fd, F_GETFL);
         if (now == -1 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == -1) {
@@ -254,6 +302,13 @@ std::FILE* create_new(const char* path)
         fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        return nullptr;
+    }
+    fd = above_standard(fd);
+    if (fd < 0) {
+        const int err = errno;
+        ::unlink(path);
+        errno = err;
         return nullptr;
     }
     std::FILE* fp = ::fdopen(fd, "wb");

@@ -10,8 +10,11 @@
 // the bytes of messages and the text of numbers in the ANSI code page, as
 // the narrow command line has always given them; the reasons of failures
 // (GetLastError's text where errno is vague); the scratch file in
-// GetTempPath's folder; the lock of temp.txt and of the reference-point
-// file (LockFileEx, the file known by volume serial and file index); and
+// GetTempPath's folder; the lock of temp.txt and of the files read (the
+// reference-point file, the point lists of the drawing programs:
+// LockFileEx, the file known by volume serial and file index); every file
+// on a descriptor above 0, 1 and 2 (_dup), also when the program started
+// without one of them; and
 // the output files replaced whole: made with CREATE_NEW, written through
 // with _commit, put in place with MoveFileExW, and removed by the handler of
 // Ctrl+C, Ctrl+Break and the closing of the console while they are new.
@@ -56,6 +59,47 @@ std::string in_code_page(const std::wstring& w, DWORD flags, BOOL* lossy)
     return s;
 }
 
+// fd, or when it is 0, 1 or 2 (a standard stream the program started
+// without, whose number the C library hands out again), a copy of it above
+// them, the low one closed: otherwise what the program writes to standard
+// output, believing it closed, would land in this file.  _dup gives the
+// lowest free number, so each copy that is still low is copied once more
+// while it stays open.  -1, with errno set, when no copy can be made.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > 2) {
+        return fd;
+    }
+    const int up = above_standard(_dup(fd));
+    const int err = errno;
+    _close(fd);
+    errno = err;
+    return up;
+}
+
+// The stream fp of this mode, moved as above_standard moves a descriptor:
+// nothing has been read or written through it yet.
+std::FILE* stream_above_standard(std::FILE* fp, const char* mode)
+{
+    if (fp == nullptr || _fileno(fp) > 2) {
+        return fp;
+    }
+    const int up = above_standard(_dup(_fileno(fp)));
+    const int err = errno;
+    std::fclose(fp);  // the low descriptor; the file stays open on up
+    if (up < 0) {
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* moved = _fdopen(up, mode);
+    if (moved == nullptr) {
+        const int e = errno;
+        _close(up);
+        errno = e;
+    }
+    return moved;
+}
+
 }  // namespace
 
 std::filesystem::path file_path(const char* path)
@@ -65,7 +109,7 @@ std::filesystem::path file_path(const char* path)
 
 std::FILE* open_file(const char* path, const char* mode)
 {
-    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+    return stream_above_standard(_wfopen(wide(path).c_str(), wide(mode).c_str()), mode);
 }
 
 std::FILE* scratch_file()
@@ -84,10 +128,14 @@ std::FILE* scratch_file()
         DeleteFileW(name);
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
         return nullptr;
+    }
+    fd = above_standard(fd);
+    if (fd < 0) {
+        return nullptr;  // the file went with the handle
     }
     std::FILE* fp = _fdopen(fd, "w+b");
     if (fp == nullptr) {
@@ -171,9 +219,9 @@ std::string system_reason(int err)
 int open_fd(const char* path, bool for_writing)
 {
     if (for_writing) {
-        return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+        return above_standard(_wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE));
     }
-    return _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+    return above_standard(_wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY));
 }
 
 // The file and anything beyond its end, without waiting.
@@ -280,9 +328,14 @@ std::FILE* create_new(const char* path)
         errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST : 0;
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
+        DeleteFileW(name.c_str());
+        return nullptr;
+    }
+    fd = above_standard(fd);
+    if (fd < 0) {
         DeleteFileW(name.c_str());
         return nullptr;
     }

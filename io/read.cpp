@@ -27,6 +27,12 @@ std::string waiting_to_end(const std::string& path)
     return "waiting for " + path + " to end (it is a FIFO or a device)";
 }
 
+std::string waiting_for_holder(const std::string& path, long holder)
+{
+    return "waiting for " + path + ", which another run or program holds" +
+           (holder != 0 ? " (process " + std::to_string(holder) + ")" : "");
+}
+
 read_status read_file(const char* path, const std::function<bool(const char*, std::size_t)>& feed, std::string* why,
                       const wait_note* shared)
 {

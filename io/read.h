@@ -36,6 +36,11 @@ read_status read_file(const char* path, const std::function<bool(const char*, st
 // PATH to end (it is a FIFO or a device)".
 std::string waiting_to_end(const std::string& path);
 
+// The text of the note shared->held of a file named path, which the
+// process holder holds (0 when the system does not tell it): "waiting for
+// PATH, which another run or program holds (process N)".
+std::string waiting_for_holder(const std::string& path, long holder);
+
 }  // namespace io
 
 #endif

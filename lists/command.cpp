@@ -110,6 +110,7 @@ void program::complain(const std::string& text) const
 io::wait_note program::waiting_for(const std::string& path) const
 {
     io::wait_note note;
+    note.held = [this, path](long holder) { complain(io::waiting_for_holder(path, holder)); };
     note.unended = [this, path] { complain(io::waiting_to_end(path)); };
     return note;
 }

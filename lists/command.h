@@ -64,8 +64,10 @@ struct program {
     // Writes "NAME: text" as a line on standard error.
     void complain(const std::string& text) const;
 
-    // The notes of a wait for the reference-point file path: "NAME:
-    // waiting for PATH to end (it is a FIFO or a device)" (io::read_file).
+    // The notes of a wait for the file path, the reference-point file or a
+    // point list (io::read_file): "NAME: waiting for PATH, which another
+    // run or program holds (process N)" and "NAME: waiting for PATH to end
+    // (it is a FIFO or a device)".
     io::wait_note waiting_for(const std::string& path) const;
 
     // What every run of the program does first, with the command line

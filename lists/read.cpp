@@ -1,9 +1,5 @@
 #include "lists/read.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include "io/number.h"
 #include "io/platform.h"
 #include "io/reader.h"
@@ -102,15 +98,9 @@ void list_reader::end_line()
     overflow_ = false;
 }
 
-std::string open_fault(const std::string& path)
+std::string open_fault(const std::string& path, const std::string& why)
 {
-    // read_file() refuses a directory before it tries to open it.
-    int err = errno;
-    std::error_code ec;
-    if (std::filesystem::is_directory(io::file_path(path.c_str()), ec)) {
-        err = EISDIR;
-    }
-    return "cannot open " + path + ": " + io::error_reason(err);
+    return "cannot open " + path + ": " + why;
 }
 
 namespace {
@@ -126,10 +116,9 @@ std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait
 {
     io::ref_reader reader;
     std::string why;
-    errno = 0;
     const io::read_status read = io::read_ref_file(path.c_str(), reader, &why, note);
     if (read != io::read_status::ok) {
-        return read == io::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path);
+        return read == io::read_status::read_error ? "cannot read " + path + ": " + why : open_fault(path, why);
     }
     const char* unusable = !hp_usable(reader.hp1()) ? "hp1" : !hp_usable(reader.hp2()) ? "hp2" : nullptr;
     if (unusable != nullptr) {
@@ -140,15 +129,14 @@ std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait
     return "";
 }
 
-std::string read_list(const std::string& path, const std::function<void(dot)>& put)
+std::string read_list(const std::string& path, const std::function<void(dot)>& put, const io::wait_note& note)
 {
     list_reader reader(put);
     std::string why;
-    errno = 0;
     const io::read_status status = io::read_file(
-        path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why);
+        path.c_str(), [&reader](const char* p, std::size_t n) { return reader.feed(p, n); }, &why, &note);
     if (status == io::read_status::cannot_open) {
-        return open_fault(path);
+        return open_fault(path, why);
     }
     if (status == io::read_status::read_error) {
         return "cannot read " + path + ": " + why;

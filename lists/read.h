@@ -58,8 +58,11 @@ private:
 };
 
 // Reads the point list in the file path (not a directory), handing each
-// point to put.  Returns "" or a message naming the file and the fault.
-std::string read_list(const std::string& path, const std::function<void(dot)>& put);
+// point to put, under a shared lock, with the notes of its wait (see
+// io::read_file): a list that a run of the tool is writing is read once
+// that run has ended, whole.  Returns "" or a message naming the file and
+// the fault.
+std::string read_list(const std::string& path, const std::function<void(dot)>& put, const io::wait_note& note = {});
 
 // Reads the start point hp1 and the point hp2 on the initial tangent from
 // the reference-point file path (lines "hp1 Y X" and "hp2 Y X", read as the
@@ -67,9 +70,10 @@ std::string read_list(const std::string& path, const std::function<void(dot)>& p
 // io::read_file).  Returns "" or a message naming the file and the fault.
 std::string read_ref(const std::string& path, dot& hp1, dot& hp2, const io::wait_note& note = {});
 
-// "cannot open PATH: reason", for a file that read_file() could not open;
-// call it at once, before anything else can change errno.
-std::string open_fault(const std::string& path);
+// "cannot open PATH: WHY", for a file that io::read_file could not open,
+// with the reason it gave (the system's, or that another process held the
+// file for the whole wait).
+std::string open_fault(const std::string& path, const std::string& why);
 
 }  // namespace lists
 

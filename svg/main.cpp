@@ -67,12 +67,15 @@ bool spool(const std::string& path, svg::point_list& l, svg::picture& pic)
         return false;
     }
     bool written = true;
-    const std::string fault = lists::read_list(path, [&](svg::dot d) {
-        pic.box.add(d);
-        const double both[2] = {d.h, d.v};
-        written = written && std::fwrite(both, sizeof both, 1, l.spool.get()) == 1;
-        ++l.spooled;
-    });
+    const std::string fault = lists::read_list(
+        path,
+        [&](svg::dot d) {
+            pic.box.add(d);
+            const double both[2] = {d.h, d.v};
+            written = written && std::fwrite(both, sizeof both, 1, l.spool.get()) == 1;
+            ++l.spooled;
+        },
+        tool.waiting_for(path));
     if (!fault.empty()) {
         tool.complain(fault);
         return false;
@@ -105,10 +108,13 @@ bool read_files(const options& opt, svg::picture& pic)
             continue;
         }
         svg::thinner thin(l, pic);
-        const std::string fault = lists::read_list(arg.path, [&](svg::dot d) {
-            pic.box.add(d);
-            thin.add(d);
-        });
+        const std::string fault = lists::read_list(
+            arg.path,
+            [&](svg::dot d) {
+                pic.box.add(d);
+                thin.add(d);
+            },
+            tool.waiting_for(arg.path));
         if (!fault.empty()) {
             tool.complain(fault);
             return false;

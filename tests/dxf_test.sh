@@ -215,6 +215,8 @@ rm slow.txt
 output_names_refused clothoid-dxf "$dxf" ref.txt a100w1.txt
 # A FIFO and a device as the reference-point file: the waiting note.
 reference_fifo_noted clothoid-dxf "$dxf" ref.txt a100w1.txt
+# Files that another program holds or writes: waited for, with notes.
+held_files_waited clothoid-dxf "$dxf" ref.txt a100w1.txt --points
 # Short of memory anywhere, with and without --points: status 1, the old
 # drawing kept, no NAME.new left (the full sweep: tests/memory_sweep.sh).
 if sanitized "$dxf"; then

@@ -9,8 +9,9 @@
 # failed writes they report (full_device_kept, standard_output_fails),
 # signals (signals_remove_new), refused output names
 # (output_names_refused), memory limits (memory_limits_hold, and sanitized
-# for the builds they do not suit) and a FIFO or a device as the
-# reference-point file (reference_fifo_noted).
+# for the builds they do not suit), a FIFO or a device as the
+# reference-point file (reference_fifo_noted) and files that another
+# program holds or writes (held_files_waited, with hold).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fails=0
@@ -24,6 +25,16 @@ finish() {
     exit 1
   fi
   echo "$@"
+}
+
+# appears FILE: whether FILE exists within 10 s.
+appears() {
+  local i
+  for ((i = 0; i < 1000; i++)); do
+    [ -e "$1" ] && return 0
+    sleep 0.01
+  done
+  [ -e "$1" ]
 }
 
 # full_device_kept NAME PROGRAM ARGS...: PROGRAM -o OUT ARGS, with OUT a full
@@ -77,18 +88,14 @@ standard_output_fails() {
 # The program starts with the three signals at their defaults: a shell
 # starts a background job with SIGINT ignored, which the program keeps.
 signals_remove_new() {
-  local name=$1 out=$2 sig pid rc i
+  local name=$1 out=$2 sig pid rc
   shift 2
   for sig in INT TERM HUP; do
     printf 'old %s\n' "$out" >"$out"
     cp "$out" old-out.txt
     env --default-signal=INT,TERM,HUP "$1" -o "$out" "${@:2}" 2>err.txt &
     pid=$!
-    for ((i = 0; i < 1000; i++)); do
-      [ -e "$out.new" ] && break
-      sleep 0.01
-    done
-    [ -e "$out.new" ] || fail "$name: no $out.new appeared to signal"
+    appears "$out.new" || fail "$name: no $out.new appeared to signal"
     kill -s $sig $pid
     wait $pid
     rc=$?
@@ -199,4 +206,96 @@ reference_fifo_noted() {
     fail "$name with /dev/zero as the reference-point file, then SIGINT: status $rc, $(cat zero-err.txt)"
   ls zero.out* >/dev/null 2>&1 && fail "$name ended while it read /dev/zero left $(ls zero.out*)"
   rm -f fifo-ref.txt fifo.out plain.out plain-err.txt zero-err.txt zero.out*
+}
+
+# hold SECONDS FILE [WHOLE]: FILE locked whole and exclusively, as a run of
+# the tool locks temp.txt (fcntl), by a Python process in the background,
+# $holder, for SECONDS; with WHOLE, FILE holds the first half of WHOLE's
+# bytes meanwhile and gets the rest just before the lock ends, as a list
+# that a run is writing.  Returns once the lock is held.
+hold() {
+  rm -f "$2.held"
+  python3 - "$@" <<'EOF' &
+import fcntl, sys, time
+secs, path = float(sys.argv[1]), sys.argv[2]
+whole = open(sys.argv[3], "rb").read() if len(sys.argv) > 3 else None
+f = open(path, "ab")
+fcntl.lockf(f, fcntl.LOCK_EX)
+if whole is not None:
+    f.truncate(0)
+    f.write(whole[: len(whole) // 2])
+    f.flush()
+open(path + ".held", "w").close()
+time.sleep(secs)
+if whole is not None:
+    f.write(whole[len(whole) // 2 :])
+    f.flush()
+EOF
+  holder=$!
+  appears "$2.held" || fail "no lock on $2 was taken"
+  rm -f "$2.held"
+}
+
+# held_files_waited NAME PROGRAM REFFILE LIST [OPTION]: PROGRAM -o OUT
+# REFFILE LIST, with LIST half written under a lock that is let go, whole,
+# 1.5 s later, says once that it waits for it and draws the whole list (so
+# also with OPTION); with LIST a FIFO written late, it says once that it
+# waits for it to end and draws it whole.  With REFFILE or LIST held for
+# longer than 20 s, it says after a second that it waits, gives up after 20
+# s naming the holding process, status 1, an old OUT as it was.  (The
+# point lists were read without the lock, and a half-written temp.txt was
+# drawn with status 0; a held REFFILE waited silently and ended with the
+# lock's "Resource temporarily unavailable".)
+held_files_waited() {
+  local name=$1 prog=$2 ref=$3 list=$4 opt rc pid note what start ref_holder list_holder
+  for opt in "" ${5:+"$5"} fifo; do
+    "$prog" ${opt#fifo} -o whole.out "$ref" "$list" 2>/dev/null || fail "$name $opt: $list does not draw"
+    if [ "$opt" != fifo ]; then
+      hold 1.5 late.txt "$list"
+      pid=$holder
+      what="a list half written under a lock${opt:+, $opt}"
+      note="$name: waiting for late.txt, which another run or program holds (process $holder)"
+    elif mkfifo late.txt 2>/dev/null; then
+      timeout 20 sh -c "sleep 1.6; cat '$list' >late.txt" &
+      pid=$!
+      what="a FIFO written late as a list"
+      note="$name: waiting for late.txt to end (it is a FIFO or a device)"
+    else
+      echo "note: no FIFO can be made here: a FIFO as a point list not tried"
+      continue
+    fi
+    "$prog" ${opt#fifo} -o late.out "$ref" "late.txt=$list" 2>err.txt
+    rc=$?
+    wait $pid
+    [ $rc = 0 ] && [ "$(cat err.txt)" = "$note" ] ||
+      fail "$name with $what: status $rc, $(cat err.txt)"
+    cmp -s whole.out late.out || fail "$name with $what: drawn otherwise than the whole list"
+    rm -f late.txt
+  done
+  cp "$ref" held-ref.txt
+  cp "$list" held-list.txt
+  hold 40 held-ref.txt
+  ref_holder=$holder
+  hold 40 held-list.txt
+  list_holder=$holder
+  printf 'old\n' | tee ref.out list.out >old.out
+  start=$SECONDS
+  "$prog" -o ref.out held-ref.txt "$list" 2>ref-err.txt &
+  pid=$!
+  "$prog" -o list.out "$ref" held-list.txt 2>list-err.txt
+  rc=$?
+  wait $pid
+  rc="$? $rc"
+  [ $((SECONDS - start)) -ge 20 ] || fail "$name gave up a held file after $((SECONDS - start)) s"
+  kill $ref_holder $list_holder
+  wait $ref_holder $list_holder 2>/dev/null
+  [ "$rc" = "1 1" ] || fail "$name with a held file: statuses $rc"
+  [ "$(cat ref-err.txt)" = "$name: waiting for held-ref.txt, which another run or program holds (process $ref_holder)
+$name: cannot open held-ref.txt: another run or program has held it for 20 s (process $ref_holder)" ] ||
+    fail "$name with a held reference-point file: $(cat ref-err.txt)"
+  [ "$(cat list-err.txt)" = "$name: waiting for held-list.txt, which another run or program holds (process $list_holder)
+$name: cannot open held-list.txt: another run or program has held it for 20 s (process $list_holder)" ] ||
+    fail "$name with a held point list: $(cat list-err.txt)"
+  cmp -s old.out ref.out && cmp -s old.out list.out || fail "$name with a held file changed its old output"
+  rm -f whole.out late.out err.txt held-ref.txt held-list.txt old.out ref.out list.out ref-err.txt list-err.txt
 }

@@ -10,7 +10,14 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "io/platform.h"
 #include "lists/dot.h"
@@ -199,6 +206,68 @@ TEST_F(output, keeps_the_permissions)
     EXPECT_EQ(fs::status(pic).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #endif
+
+// ---- files of the programs' own -------------------------------------------
+
+// The descriptor calls of the C library, named alike on every system.
+#ifdef _WIN32
+int fd_copy(int fd) { return _dup(fd); }
+int fd_onto(int from, int to) { return _dup2(from, to); }
+int fd_close(int fd) { return _close(fd); }
+int fd_of(std::FILE* f) { return _fileno(f); }
+#else
+int fd_copy(int fd) { return ::dup(fd); }
+int fd_onto(int from, int to) { return ::dup2(from, to); }
+int fd_close(int fd) { return ::close(fd); }
+int fd_of(std::FILE* f) { return ::fileno(f); }
+#endif
+
+// With standard output closed, clothoid-dxf --points once made its scratch
+// file on descriptor 1, so that what it wrote to standard output went into
+// the scratch file: with 0, 1 and 2 closed, every file the platform place
+// opens is on a descriptor above them.
+TEST_F(output, files_of_its_own_take_no_standard_descriptor)
+{
+    const auto name = [this](const char* file) {
+        const std::u8string u = (dir_ / file).u8string();
+        return std::string(u.begin(), u.end());
+    };
+    const std::string plain = name("plain.txt");
+    const std::string made = name("made.txt");
+    const std::string locked = name("locked.txt");
+    std::vector<std::pair<const char*, int>> got;  // what was opened, its descriptor
+    const auto take = [&got](const char* what, std::FILE* f) {
+        got.emplace_back(what, f != nullptr ? fd_of(f) : -1);
+        if (f != nullptr) {
+            io::close_file(f);
+        }
+    };
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd) {
+        saved[fd] = fd_copy(fd);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+        fd_close(fd);
+    }
+    // Each file is closed before the next opens: each could take 0.
+    take("scratch_file", io::scratch_file());
+    take("open_file wb", io::open_file(plain.c_str(), "wb"));
+    take("open_file rb", io::open_file(plain.c_str(), "rb"));
+    take("create_new", io::create_new(made.c_str()));
+    io::remove_on_signal(nullptr);
+    take("open_locked", io::open_locked(locked.c_str(), {}).fp);
+    take("open_shared", io::open_shared(locked.c_str(), {}).fp);
+    for (int fd = 0; fd < 3; ++fd) {
+        fd_onto(saved[fd], fd);
+        fd_close(saved[fd]);
+    }
+    ASSERT_EQ(got.size(), 6u);
+    for (const auto& [what, fd] : got) {
+        EXPECT_GT(fd, 2) << what;
+    }
+}
 
 // ---- the sink --------------------------------------------------------------
 

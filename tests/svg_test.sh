@@ -225,6 +225,9 @@ fi
 # device, a closed standard output, a file-size limit (which once ended the
 # run by SIGXFSZ).
 standard_output_fails clothoid-svg "$svg" ref.txt w0.txt
+# With standard output closed, --every-point once made its scratch file on
+# descriptor 1 and wrote the picture into it, with status 0.
+standard_output_fails clothoid-svg "$svg" --every-point ref.txt w0.txt
 
 # The output file.  A failed write once emptied the old picture and then
 # removed whatever -o named: a link, and as root the device node /dev/full.
@@ -299,6 +302,8 @@ rm -rf million
 output_names_refused clothoid-svg "$svg" ref.txt w0.txt
 # A FIFO and a device as the reference-point file: the waiting note.
 reference_fifo_noted clothoid-svg "$svg" ref.txt w0.txt
+# Files that another program holds or writes: waited for, with notes.
+held_files_waited clothoid-svg "$svg" ref.txt w0.txt --every-point
 # Short of memory anywhere, with and without --every-point: status 1, the
 # old picture kept (the full sweep: tests/memory_sweep.sh).
 if sanitized "$svg"; then
