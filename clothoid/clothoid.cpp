@@ -100,14 +100,14 @@ cloth_point evaluate(double a, double l)
     return point_of(setup_of(a, l));
 }
 
-// setup_of for the stations of a lockstep at once, lanes past n and those
-// of the degenerate case marked in zero and set to 0.  The divisions and
-// square roots of the lanes go to the registers of form (series_forms;
-// the plain lanes where there are none): each lane's operations
-// are setup_of's IEEE operations in its order, so its bits; a lane whose
-// a^2, radius or t is no normal double is then set up again by setup_of
-// itself, which takes another way there.
-static void setups_of(registers::form form, double a, const double* l, int n, setup (&s)[lockstep],
+// setup_of for the stations of a lockstep at once, into the lanes of s;
+// lanes past n and those of the degenerate case marked in zero and set to
+// 0.  The divisions and square roots of the lanes go to the registers of
+// form (series_forms; the plain lanes where there are none): each lane's
+// operations are setup_of's IEEE operations in its order, so its bits; a
+// lane whose a^2, radius or t is no normal double is then set up again by
+// setup_of itself, which takes another way there.
+static void setups_of(registers::form form, double a, const double* l, int n, setup_lanes& s,
                       bool (&zero)[lockstep])
 {
     double lv[lockstep];
@@ -117,49 +117,67 @@ static void setups_of(registers::form form, double a, const double* l, int n, se
     }
     constexpr int (*forms[])(double, const double (&)[lockstep], setup_lanes&) = {
         series_forms::narrow_setups, series_forms::wide_setups, series_forms::widest_setups};
-    setup_lanes v;
-    const int normal = forms[form](a, lv, v);
+    const int normal = forms[form](a, lv, s);
     const int normal_bits = std::isnormal(a * a) ? normal : 0;
     for (int i = 0; i < lockstep; ++i) {
         if (zero[i]) {
-            s[i] = {0.0, 0.0, 0.0, 0.0};
-        } else if ((normal_bits & (1 << i)) != 0) {
-            s[i] = {v.r[i], v.t[i], v.ul[i], v.scale[i]};
-        } else {
-            s[i] = setup_of(a, lv[i]);
+            s.r[i] = 0.0;
+            s.t[i] = 0.0;
+            s.ul[i] = 0.0;
+            s.scale[i] = 0.0;
+        } else if ((normal_bits & (1 << i)) == 0) {
+            const setup one = setup_of(a, lv[i]);
+            s.r[i] = one.r;
+            s.t[i] = one.t;
+            s.ul[i] = one.ul;
+            s.scale[i] = one.scale;
         }
     }
 }
 
-void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
+void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
 {
     // Lanes past n, and lanes of the degenerate case, take no term.
-    setup s[lockstep];
+    setup_lanes s;
     bool zero[lockstep];
     // Asked once a call, as sincos_lanes asks.
     const registers::form form = registers::best();
     setups_of(form, a, l, n, s, zero);
-    double t[lockstep];
     bool skip[lockstep];
+    bool far = false;
     for (int i = 0; i < lockstep; ++i) {
-        t[i] = s[i].t;
-        skip[i] = zero[i] || t[i] > series_limit;
+        const bool beyond = s.t[i] > series_limit;
+        skip[i] = zero[i] || beyond;
+        far |= beyond;
     }
     double x[lockstep];
     double y[lockstep];
     constexpr void (*forms[])(const double (&)[lockstep], const bool (&)[lockstep], double (&)[lockstep],
                               double (&)[lockstep]) = {series_forms::narrow, series_forms::wide,
                                                        series_forms::widest};
-    forms[form](t, skip, x, y);
+    forms[form](s.t, skip, x, y);
+    if (far) {
+        for (int i = 0; i < lockstep; ++i) {
+            if (s.t[i] > series_limit) {
+                fresnel_sums(s.t[i], &x[i], &y[i]);
+            }
+        }
+    }
+    // scaled() lane by lane; a zero lane's point is 0.
+    for (int i = 0; i < lockstep; ++i) {
+        out.r[i] = s.r[i];
+        out.t[i] = s.t[i];
+        out.x[i] = zero[i] ? 0.0 : (s.scale[i] * x[i]) * 1000.0;
+        out.y[i] = zero[i] ? 0.0 : (s.scale[i] * y[i]) * 1000.0;
+    }
+}
+
+void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
+{
+    lockstep_points p;
+    evaluate_lanes(a, l, n, p);
     for (int i = 0; i < n; ++i) {
-        if (zero[i]) {
-            out[i] = {0.0, 0.0, 0.0, 0.0};
-            continue;
-        }
-        if (t[i] > series_limit) {
-            fresnel_sums(t[i], &x[i], &y[i]);
-        }
-        out[i] = scaled(s[i], x[i], y[i]);
+        out[i] = {p.r[i], p.t[i], p.x[i], p.y[i]};
     }
 }
 
