@@ -101,26 +101,34 @@ cloth_point evaluate(double a, double l)
 }
 
 // setup_of for the stations of a lockstep at once, into the lanes of s;
-// lanes past n and those of the degenerate case marked in zero and set to
-// 0.  The divisions and square roots of the lanes go to the registers of
-// form (series_forms; the plain lanes where there are none): each lane's
-// operations are setup_of's IEEE operations in its order, so its bits; a
-// lane whose a^2, radius or t is no normal double is then set up again by
-// setup_of itself, which takes another way there.
-static void setups_of(registers::form form, double a, const double* l, int n, setup_lanes& s,
-                      bool (&zero)[lockstep])
+// returns the lanes past n and those of the degenerate case, bit i for
+// lane i, which are set to 0.  The divisions and square roots of the lanes
+// go to the registers of form (series_forms; the plain lanes where there
+// are none): each lane's operations are setup_of's IEEE operations in its
+// order, so its bits; a lane whose a^2, radius or t is no normal double is
+// then set up again by setup_of itself, which takes another way there.
+static int setups_of(registers::form form, double a, const double* l, int n, setup_lanes& s)
 {
+    constexpr int all = (1 << lockstep) - 1;
+    // A zero lane is set up from l = 1, which keeps its divisions clear of
+    // 0/0, and set to 0 after; l is read only below n.
     double lv[lockstep];
-    for (int i = 0; i < lockstep; ++i) {
-        zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
-        lv[i] = zero[i] ? 1.0 : l[i];
+    int zero = a == 0.0 ? all : all & ~((1 << n) - 1);
+    for (int i = 0; i < n; ++i) {
+        zero |= static_cast<int>(l[i] == 0.0) << i;
+        lv[i] = l[i] == 0.0 ? 1.0 : l[i];
+    }
+    for (int i = n; i < lockstep; ++i) {
+        lv[i] = 1.0;
     }
     constexpr int (*forms[])(double, const double (&)[lockstep], setup_lanes&) = {
         series_forms::narrow_setups, series_forms::wide_setups, series_forms::widest_setups};
     const int normal = forms[form](a, lv, s);
     const int normal_bits = std::isnormal(a * a) ? normal : 0;
-    for (int i = 0; i < lockstep; ++i) {
-        if (zero[i]) {
+    // Almost always none.
+    const int redo = zero | (all & ~normal_bits);
+    for (int i = 0; redo != 0 && i < lockstep; ++i) {
+        if ((zero & (1 << i)) != 0) {
             s.r[i] = 0.0;
             s.t[i] = 0.0;
             s.ul[i] = 0.0;
@@ -133,22 +141,23 @@ static void setups_of(registers::form form, double a, const double* l, int n, se
             s.scale[i] = one.scale;
         }
     }
+    return zero;
 }
 
 void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
 {
-    // Lanes past n, and lanes of the degenerate case, take no term.
     setup_lanes s;
-    bool zero[lockstep];
     // Asked once a call, as sincos_lanes asks.
     const registers::form form = registers::best();
-    setups_of(form, a, l, n, s, zero);
+    const int zero = setups_of(form, a, l, n, s);
+    // A zero lane's t is 0, whose first term is 0: it takes no term.  The
+    // lanes beyond the series limit take none either, and their sums come
+    // from fresnel_sums.
     bool skip[lockstep];
     bool far = false;
     for (int i = 0; i < lockstep; ++i) {
-        const bool beyond = s.t[i] > series_limit;
-        skip[i] = zero[i] || beyond;
-        far |= beyond;
+        skip[i] = s.t[i] > series_limit;
+        far |= skip[i];
     }
     double x[lockstep];
     double y[lockstep];
@@ -158,17 +167,25 @@ void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
     forms[form](s.t, skip, x, y);
     if (far) {
         for (int i = 0; i < lockstep; ++i) {
-            if (s.t[i] > series_limit) {
+            if (skip[i]) {
                 fresnel_sums(s.t[i], &x[i], &y[i]);
             }
         }
     }
-    // scaled() lane by lane; a zero lane's point is 0.
+    // scaled() lane by lane.
     for (int i = 0; i < lockstep; ++i) {
         out.r[i] = s.r[i];
         out.t[i] = s.t[i];
-        out.x[i] = zero[i] ? 0.0 : (s.scale[i] * x[i]) * 1000.0;
-        out.y[i] = zero[i] ? 0.0 : (s.scale[i] * y[i]) * 1000.0;
+        out.x[i] = (s.scale[i] * x[i]) * 1000.0;
+        out.y[i] = (s.scale[i] * y[i]) * 1000.0;
+    }
+    // A zero lane's point is 0 (its scale is 0 and its sums 1 and 0
+    // already; set here so that it does not hang on that).
+    for (int i = 0; zero != 0 && i < lockstep; ++i) {
+        if ((zero & (1 << i)) != 0) {
+            out.x[i] = 0.0;
+            out.y[i] = 0.0;
+        }
     }
 }
 
