@@ -236,7 +236,7 @@ std::size_t fill(state& s, double* yx, std::size_t max)
         // in one copy, y and x as a point holds them.
         bool finite = true;
         for (int j = 0; j < k; ++j) {
-            finite &= std::isfinite(p[j].y) & std::isfinite(p[j].x);
+            finite = finite && std::isfinite(p[j].y) && std::isfinite(p[j].x);
         }
         if (finite) {
             static_assert(sizeof(points::point) == 2 * sizeof(double));
