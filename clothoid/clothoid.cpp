@@ -179,8 +179,8 @@ void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
         out.x[i] = (s.scale[i] * x[i]) * 1000.0;
         out.y[i] = (s.scale[i] * y[i]) * 1000.0;
     }
-    // A zero lane's point is 0 (its scale is 0 and its sums 1 and 0
-    // already; set here so that it does not hang on that).
+    // A zero lane's point is 0, as evaluate() gives it: set outright,
+    // not left to its scale of 0 times its sums of 1 and 0.
     for (int i = 0; zero != 0 && i < lockstep; ++i) {
         if ((zero & (1 << i)) != 0) {
             out.x[i] = 0.0;
