@@ -232,6 +232,18 @@ std::size_t fill(state& s, double* yx, std::size_t max)
             break;
         }
         s.placing.at(l, p, k);
+        // Almost always every point is finite: then the group goes into yx
+        // in one copy, y and x as a point holds them.
+        bool finite = true;
+        for (int j = 0; j < k; ++j) {
+            finite = finite && std::isfinite(p[j].y) && std::isfinite(p[j].x);
+        }
+        if (finite) {
+            static_assert(sizeof(points::point) == 2 * sizeof(double));
+            std::memcpy(yx + 2 * n, p, static_cast<std::size_t>(k) * sizeof(points::point));
+            n += static_cast<std::size_t>(k);
+            continue;
+        }
         for (int j = 0; j < k; ++j) {
             if (!std::isfinite(p[j].y) || !std::isfinite(p[j].x)) {
                 s.lost = true;

@@ -100,66 +100,101 @@ cloth_point evaluate(double a, double l)
     return point_of(setup_of(a, l));
 }
 
-// setup_of for the stations of a lockstep at once, lanes past n and those
-// of the degenerate case marked in zero and set to 0.  The divisions and
-// square roots of the lanes go to the registers of form (series_forms;
-// the plain lanes where there are none): each lane's operations
-// are setup_of's IEEE operations in its order, so its bits; a lane whose
-// a^2, radius or t is no normal double is then set up again by setup_of
-// itself, which takes another way there.
-static void setups_of(registers::form form, double a, const double* l, int n, setup (&s)[lockstep],
-                      bool (&zero)[lockstep])
+// setup_of for the stations of a lockstep at once, into the lanes of s;
+// returns the lanes past n and those of the degenerate case, bit i for
+// lane i, which are set to 0.  The divisions and square roots of the lanes
+// go to the registers of form (series_forms; the plain lanes where there
+// are none): each lane's operations are setup_of's IEEE operations in its
+// order, so its bits; a lane whose a^2, radius or t is no normal double is
+// then set up again by setup_of itself, which takes another way there.
+static int setups_of(registers::form form, double a, const double* l, int n, setup_lanes& s)
 {
+    constexpr int all = (1 << lockstep) - 1;
+    // A zero lane is set up from l = 1, which keeps its divisions clear of
+    // 0/0, and set to 0 after; l is read only below n.
     double lv[lockstep];
-    for (int i = 0; i < lockstep; ++i) {
-        zero[i] = i >= n || a == 0.0 || l[i] == 0.0;
-        lv[i] = zero[i] ? 1.0 : l[i];
+    int zero = a == 0.0 ? all : all & ~((1 << n) - 1);
+    for (int i = 0; i < n; ++i) {
+        zero |= static_cast<int>(l[i] == 0.0) << i;
+        lv[i] = l[i] == 0.0 ? 1.0 : l[i];
+    }
+    for (int i = n; i < lockstep; ++i) {
+        lv[i] = 1.0;
     }
     constexpr int (*forms[])(double, const double (&)[lockstep], setup_lanes&) = {
         series_forms::narrow_setups, series_forms::wide_setups, series_forms::widest_setups};
-    setup_lanes v;
-    const int normal = forms[form](a, lv, v);
+    const int normal = forms[form](a, lv, s);
     const int normal_bits = std::isnormal(a * a) ? normal : 0;
-    for (int i = 0; i < lockstep; ++i) {
-        if (zero[i]) {
-            s[i] = {0.0, 0.0, 0.0, 0.0};
-        } else if ((normal_bits & (1 << i)) != 0) {
-            s[i] = {v.r[i], v.t[i], v.ul[i], v.scale[i]};
-        } else {
-            s[i] = setup_of(a, lv[i]);
+    // Almost always none.
+    const int redo = zero | (all & ~normal_bits);
+    for (int i = 0; redo != 0 && i < lockstep; ++i) {
+        if ((zero & (1 << i)) != 0) {
+            s.r[i] = 0.0;
+            s.t[i] = 0.0;
+            s.ul[i] = 0.0;
+            s.scale[i] = 0.0;
+        } else if ((normal_bits & (1 << i)) == 0) {
+            const setup one = setup_of(a, lv[i]);
+            s.r[i] = one.r;
+            s.t[i] = one.t;
+            s.ul[i] = one.ul;
+            s.scale[i] = one.scale;
         }
     }
+    return zero;
 }
 
-void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
+void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
 {
-    // Lanes past n, and lanes of the degenerate case, take no term.
-    setup s[lockstep];
-    bool zero[lockstep];
+    setup_lanes s;
     // Asked once a call, as sincos_lanes asks.
     const registers::form form = registers::best();
-    setups_of(form, a, l, n, s, zero);
-    double t[lockstep];
+    const int zero = setups_of(form, a, l, n, s);
+    // A zero lane's t is 0, whose first term is 0: it takes no term.  The
+    // lanes beyond the series limit take none either, and their sums come
+    // from fresnel_sums.
     bool skip[lockstep];
+    bool far = false;
     for (int i = 0; i < lockstep; ++i) {
-        t[i] = s[i].t;
-        skip[i] = zero[i] || t[i] > series_limit;
+        skip[i] = s.t[i] > series_limit;
+        far |= skip[i];
     }
     double x[lockstep];
     double y[lockstep];
     constexpr void (*forms[])(const double (&)[lockstep], const bool (&)[lockstep], double (&)[lockstep],
                               double (&)[lockstep]) = {series_forms::narrow, series_forms::wide,
                                                        series_forms::widest};
-    forms[form](t, skip, x, y);
+    forms[form](s.t, skip, x, y);
+    if (far) {
+        for (int i = 0; i < lockstep; ++i) {
+            if (skip[i]) {
+                fresnel_sums(s.t[i], &x[i], &y[i]);
+            }
+        }
+    }
+    // scaled() lane by lane.
+    for (int i = 0; i < lockstep; ++i) {
+        out.r[i] = s.r[i];
+        out.t[i] = s.t[i];
+        out.x[i] = (s.scale[i] * x[i]) * 1000.0;
+        out.y[i] = (s.scale[i] * y[i]) * 1000.0;
+    }
+    // A zero lane's point is 0, as evaluate() gives it: set outright,
+    // not left to its scale of 0 times its sums of 1 and 0.
+    for (int i = 0; zero != 0 && i < lockstep; ++i) {
+        if ((zero & (1 << i)) != 0) {
+            out.x[i] = 0.0;
+            out.y[i] = 0.0;
+        }
+    }
+}
+
+void evaluate_lockstep(double a, const double* l, cloth_point* out, int n)
+{
+    lockstep_points p;
+    evaluate_lanes(a, l, n, p);
     for (int i = 0; i < n; ++i) {
-        if (zero[i]) {
-            out[i] = {0.0, 0.0, 0.0, 0.0};
-            continue;
-        }
-        if (t[i] > series_limit) {
-            fresnel_sums(t[i], &x[i], &y[i]);
-        }
-        out[i] = scaled(s[i], x[i], y[i]);
+        out[i] = {p.r[i], p.t[i], p.x[i], p.y[i]};
     }
 }
 

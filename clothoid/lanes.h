@@ -118,6 +118,20 @@ inline int plain_setups(double a, const double (&l)[lockstep], setup_lanes& s)
     return normal_bits;
 }
 
+// The points of lockstep stations in lanes: r, t, x and y of
+// evaluate(a, l[i]) in lane i (evaluate_lanes).
+struct lockstep_points {
+    double r[lockstep];
+    double t[lockstep];
+    double x[lockstep];
+    double y[lockstep];
+};
+
+// evaluate_lockstep's points in lanes, for the loops that go on with them
+// lane by lane (points/place.cpp): lane i < n that of evaluate(a, l[i]),
+// the same bits; the lanes from n on hold 0.  Touches no global.
+void evaluate_lanes(double a, const double* l, int n, lockstep_points& out);
+
 // The forms of the lockstep series, each the same bits: evaluate_lockstep
 // takes the widest one the processor has; the tests call each.
 struct series_forms {

@@ -1,6 +1,7 @@
 #include "points/place.h"
 
 #include "clothoid/clothoid.h"
+#include "clothoid/lanes.h"
 #include "geometry/plane.h"
 #include "geometry/turn.h"
 #include "geometry/trig.h"
@@ -40,19 +41,19 @@ point placer::at(double l) const
 
 void placer::at(const double* l, point* out, int n) const
 {
-    clothoid::cloth_point c[clothoid::lockstep];
-    clothoid::evaluate_lockstep(f_.a, l, c, n);
-    double tau[clothoid::lockstep];
+    // The clothoid points and the sines and cosines stay in lanes, and
+    // placed() runs over them lane by lane, which the compiler turns into
+    // vector arithmetic: the same operations in the same order, unfused
+    // (-ffp-contract=off), so the bits of at(l[i]).
+    clothoid::lockstep_points c;
+    clothoid::evaluate_lanes(f_.a, l, n, c);
     double s[clothoid::lockstep];
     double co[clothoid::lockstep];
-    for (int i = 0; i < n; ++i) {
-        tau[i] = c[i].t;
-    }
     for (int i = 0; i < n; i += trig::lanes) {
-        trig::sincos_lanes(tau + i, s + i, co + i, n - i < trig::lanes ? n - i : trig::lanes);
+        trig::sincos_lanes(c.t + i, s + i, co + i, n - i < trig::lanes ? n - i : trig::lanes);
     }
     for (int i = 0; i < n; ++i) {
-        out[i] = placed(s[i], co[i], c[i].x, c[i].y);
+        out[i] = placed(s[i], co[i], c.x[i], c.y[i]);
     }
 }
 

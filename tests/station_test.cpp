@@ -6,10 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "clothoid/clothoid.h"
 #include "points/place.h"
 #include "tests/station_reference.h"
 
@@ -78,6 +81,65 @@ TEST(placer, same_bits_as_plain_calls_in_random_frames)
             // l = a * sqrt(2 t), of either sign.
             const double l = a * std::sqrt(2.0 * tangent(gen)) * (unit(gen) < 0.0 ? -1.0 : 1.0);
             expect_same(f, l);
+        }
+    }
+}
+
+// The same bits, or NaN where a lost point is NaN.
+void expect_same_point(const point& fast, const point& slow, const std::string& where)
+{
+    for (const auto& [f, s] : {std::pair{fast.y, slow.y}, std::pair{fast.x, slow.x}}) {
+        if (std::isnan(s)) {
+            ASSERT_TRUE(std::isnan(f)) << where;
+        } else {
+            ASSERT_EQ(bits(f), bits(s)) << where;
+        }
+    }
+}
+
+// The lockstep placing, whose lanes run through the series, the sines and
+// the placing side by side, against one station at a time, in groups of
+// every size and at every shift: a lane that takes its neighbour's value,
+// or one past the stations given, shows as other bits.  Stations of every
+// path: 0 of both signs, subnormal ones, a^2 below the normal doubles,
+// the series, the far sums beyond it, and points lost to an overflow, an
+// infinite or a NaN station.
+TEST(placer, lockstep_same_bits_as_one_station_at_a_time)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::vector<double> special = {0.0, -0.0, tiny, -tiny, 1e-310, 1e-170, 1e-10, 3.0, -7.5, 44.0, 63.245,
+                                         100.0, 1e5, 1e154, -1e200, 1e300, inf, -inf, nan, 12.5, -0.5};
+    std::mt19937_64 gen(28);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> scattered;  // stations of the series and the far sums, of both signs
+    for (int i = 0; i < 400; ++i) {
+        scattered.push_back(100.0 * std::sqrt(2.0 * 30.0 * std::fabs(unit(gen))) * (unit(gen) < 0.0 ? -1.0 : 1.0));
+    }
+    const std::vector<double>* const sets[] = {&special, &scattered};
+    const frame frames[] = {{100.0, 1.0, 1000.0, 2000.0, 1000.0, 0.3},
+                            {100.0, -1.0, -3500.0, -1e5, 5e4, -2.0},
+                            {10.0, 1.0, 0.0, 0.0, 0.0, frame::pi},
+                            {1e-170, -1.0, 1e-3, 1.0, -1.0, 100.0},
+                            {0.0, 1.0, 1000.0, 3.0, 4.0, 1.0}};
+    for (const frame& f : frames) {
+        const points::placer placing(f);
+        for (const std::vector<double>* stations : sets) {
+            for (int n = 1; n <= clothoid::lockstep; ++n) {
+                for (int shift = 0; shift < n; ++shift) {
+                    std::vector<double> l(static_cast<std::size_t>(shift), 5.0);
+                    l.insert(l.end(), stations->begin(), stations->end());
+                    std::vector<point> out(l.size());
+                    for (std::size_t i = 0; i < l.size(); i += static_cast<std::size_t>(n)) {
+                        const int m = static_cast<int>(std::min(static_cast<std::size_t>(n), l.size() - i));
+                        placing.at(&l[i], &out[i], m);
+                    }
+                    for (std::size_t i = 0; i < l.size(); ++i) {
+                        expect_same_point(out[i], placing.at(l[i]), show(f, l[i]) + " n " + std::to_string(n));
+                    }
+                }
+            }
         }
     }
 }
