@@ -32,6 +32,31 @@ std::uint64_t bits(double v)
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// The lanes x, y of a series form against series_sums lane by lane: a
+// skipped lane keeps its start (1, t/3) bit for bit.
+testing::AssertionResult series_lanes_match(const double (&t)[lockstep], const bool (&skip)[lockstep],
+                                            const double (&x)[lockstep], const double (&y)[lockstep])
+{
+    for (int j = 0; j < lockstep; ++j) {
+        double wx = 1.0;
+        double wy = t[j] / 3.0;
+        if (!skip[j]) {
+            clothoid::series_sums(t[j], &wx, &wy);
+        }
+        if (bits(x[j]) != bits(wx) || bits(y[j]) != bits(wy)) {
+            return testing::AssertionFailure() << "t " << t[j] << " lane " << j << ": " << x[j] << ", " << y[j]
+                                               << " against " << wx << ", " << wy;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The same bits, or both NaN (whose payload is not looked at).
+bool same_or_nan(double got, double want)
+{
+    return std::isnan(want) ? std::isnan(got) : bits(got) == bits(want);
+}
+
 std::string show(double a, double l)
 {
     std::ostringstream s;
@@ -185,15 +210,7 @@ TEST(lockstep, every_series_form_same_bits_as_series_sums)
             double x[lockstep];
             double y[lockstep];
             form(t, skip, x, y);
-            for (int j = 0; j < lockstep; ++j) {
-                double wx = 1.0;
-                double wy = t[j] / 3.0;
-                if (!skip[j]) {
-                    clothoid::series_sums(t[j], &wx, &wy);
-                }
-                ASSERT_EQ(bits(x[j]), bits(wx)) << "t " << t[j] << " lane " << j;
-                ASSERT_EQ(bits(y[j]), bits(wy)) << "t " << t[j] << " lane " << j;
-            }
+            ASSERT_TRUE(series_lanes_match(t, skip, x, y));
         }
     }
 }
@@ -229,9 +246,8 @@ TEST(lockstep, every_setup_form_same_bits_as_the_plain_lanes)
             clothoid::setup_lanes got;
             ASSERT_EQ(form(a, l, got), want_normal) << show(a, l[0]);
             for (int j = 0; j < lockstep; ++j) {
-                const auto same = [](double x, double y) { return std::isnan(y) ? std::isnan(x) : bits(x) == bits(y); };
-                ASSERT_TRUE(same(got.r[j], want.r[j]) && same(got.t[j], want.t[j]) && same(got.ul[j], want.ul[j]) &&
-                            same(got.scale[j], want.scale[j]))
+                ASSERT_TRUE(same_or_nan(got.r[j], want.r[j]) && same_or_nan(got.t[j], want.t[j]) &&
+                            same_or_nan(got.ul[j], want.ul[j]) && same_or_nan(got.scale[j], want.scale[j]))
                     << show(a, l[j]) << " lane " << j;
             }
         }
@@ -272,8 +288,8 @@ TEST(lanes, widest_forms_on_boundary_values)
             trig::lane_forms::widest(x, s, c, n);
             for (int j = 0; j < n; ++j) {
                 const trig::sin_cos want = trig::sincos(x[j]);
-                ASSERT_TRUE(std::isnan(want.s) ? std::isnan(s[j]) : bits(s[j]) == bits(want.s)) << x[j] << " of " << n;
-                ASSERT_TRUE(std::isnan(want.c) ? std::isnan(c[j]) : bits(c[j]) == bits(want.c)) << x[j] << " of " << n;
+                ASSERT_TRUE(same_or_nan(s[j], want.s)) << x[j] << " of " << n;
+                ASSERT_TRUE(same_or_nan(c[j], want.c)) << x[j] << " of " << n;
             }
         }
         double t[lockstep];
@@ -286,15 +302,7 @@ TEST(lanes, widest_forms_on_boundary_values)
         double sx[lockstep];
         double sy[lockstep];
         clothoid::series_forms::widest(t, skip, sx, sy);
-        for (int j = 0; j < lockstep; ++j) {
-            double wx = 1.0;
-            double wy = t[j] / 3.0;
-            if (!skip[j]) {
-                clothoid::series_sums(t[j], &wx, &wy);
-            }
-            ASSERT_EQ(bits(sx[j]), bits(wx)) << "t " << t[j] << " lane " << j;
-            ASSERT_EQ(bits(sy[j]), bits(wy)) << "t " << t[j] << " lane " << j;
-        }
+        ASSERT_TRUE(series_lanes_match(t, skip, sx, sy));
     }
 }
 
