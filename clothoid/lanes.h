@@ -158,6 +158,12 @@ struct series_forms {
     static bool widest_there() { return registers::best() >= registers::widest; }
     static void widest(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                        double (&y)[lockstep]);
+
+    // x[i]/d in every lane by the series' division of the wide and the
+    // widest form (register_lanes.h: divisor), for the tests; where a form
+    // is not there, by the next narrower one, and the plain division.
+    static void wide_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep]);
+    static void widest_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep]);
 };
 
 }  // namespace clothoid

@@ -2,8 +2,10 @@
 // AVX-512 register, where the processor and its system have AVX-512F and
 // DQ (asked at run time: registers::best).  The
 // operations of the narrow and the wide form, lane for lane, in their
-// order: the same bits.  No fused multiply-add is formed: every operation
-// is named by its intrinsic (and the build says -ffp-contract=off).
+// order: the same bits.  The one fused multiply-add is the divisions' of
+// the wide form (register_lanes.h: divisor); no other is formed: every
+// operation is named by its intrinsic (and the build says
+// -ffp-contract=off).
 
 #include "clothoid/lanes.h"
 
@@ -30,6 +32,11 @@ int clothoid::series_forms::widest_setups(double a, const double (&l)[lockstep],
     return setups_in<registers::avx512_x8>(a, l, s);
 }
 
+void clothoid::series_forms::widest_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep])
+{
+    quotients_in<registers::avx512_x8>(x, d, q);
+}
+
 REGISTER_END_TARGET
 
 #else
@@ -43,6 +50,11 @@ void clothoid::series_forms::widest(const double (&t)[lockstep], const bool (&sk
 int clothoid::series_forms::widest_setups(double a, const double (&l)[lockstep], setup_lanes& s)
 {
     return wide_setups(a, l, s);
+}
+
+void clothoid::series_forms::widest_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep])
+{
+    wide_quotients(x, d, q);
 }
 
 #endif

@@ -1,9 +1,11 @@
 // The lockstep series' lanes in vector registers: pass() of plain_lanes
-// (lanes.h), operation for operation, for any register width.  Internal to
-// the library: not installed.
+// (lanes.h), operation for operation but for the divisions, which the
+// forms with a fused multiply-add take without the divider and with the
+// same bits (divisor), for any register width.  Internal to the library:
+// not installed.
 //
 // Included by the file of each register form (lanes_narrow.cpp for SSE2,
-// lanes_wide.cpp for AVX2) after the target of its instructions is set and
+// lanes_wide.cpp for AVX2, lanes_widest.cpp for AVX-512) after the target of its instructions is set and
 // the registers' table (geometry/registers.h) included inside it, so that
 // the template's code is built for that target in that file.
 #ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
@@ -17,8 +19,47 @@
 
 namespace clothoid {
 
+// The division of the lanes by a factor d of the series: where the
+// registers fuse and d is in the table, fma(x, hi, x lo) (series.h),
+// which is x/d for every lane that takes a term, as such a lane's
+// quotients are far from both ends of the doubles (its last term is
+// above eps, so is t (a smaller t makes smaller terms, from t/3 on),
+// and t is at most the series limit: the quotients lie between 1e-22
+// and 1e12); the other lanes' quotients are thrown away.  Elsewhere
+// x/d itself, by the divider, which is slower and has a longer latency.
+template <typename r>
+struct divisor {
+    using reg = typename r::reg;
+
+    explicit divisor(double d)
+    {
+        const bool listed = d >= 1.0 && d < reciprocals;
+        const int i = listed ? static_cast<int>(d) : 0;
+        fused = r::fused && listed && i == d;
+        by = r::set(d);
+        hi = r::set(fused ? reciprocal_table[i].hi : 0.0);
+        lo = r::set(fused ? reciprocal_table[i].lo : 0.0);
+    }
+
+    reg of(reg x) const
+    {
+        if constexpr (r::fused) {
+            if (fused) {
+                return r::fma(x, hi, r::mul(x, lo));
+            }
+        }
+        return r::div(x, by);
+    }
+
+    bool fused;
+    reg by;
+    reg hi;
+    reg lo;
+};
+
 // The lanes in registers of r::width doubles.  Each lane's
-// multiplications, divisions and additions round as the scalar ones do,
+// multiplications, divisions (divisor) and additions round as the scalar
+// ones do,
 // the comparisons are the same (ordered: false for a NaN), the negation
 // flips the sign bit as the scalar one does, and a lane that takes no term
 // keeps its sum and its term bit for bit (selected, not added to).  r is
@@ -44,8 +85,8 @@ struct register_lanes {
     {
         const factors c = factors_of(k);
         const reg c1 = r::set(c.c1);
-        const reg c3 = r::set(c.c3);
-        const reg c0 = r::set(c.c0);
+        const divisor<r> c3(c.c3);
+        const divisor<r> c0(c.c0);
         const reg low = r::set(eps);
         const reg high = r::set(std::numeric_limits<double>::max());
         reg (&s)[regs] = to_y ? y_ : x_;
@@ -53,7 +94,7 @@ struct register_lanes {
         for (int i = 0; i < regs; ++i) {
             const reg mag = r::abs(z_[i]);
             const typename r::mask on = r::both(r::above(mag, low), r::at_most(mag, high));
-            const reg zn = r::div(r::div(r::mul(r::mul(c1, t_[i]), z_[i]), c3), c0);
+            const reg zn = c0.of(c3.of(r::mul(r::mul(c1, t_[i]), z_[i])));
             s[i] = r::pick(on, r::add(s[i], zn), s[i]);
             z_[i] = r::pick(on, to_y ? r::neg(zn) : zn, z_[i]);
             any = r::either(any, on);
@@ -103,6 +144,17 @@ int setups_in(double a, const double (&l)[lockstep], setup_lanes& s)
         r::store(s.scale + i, r::mul(r::set(a), ul));
     }
     return normal_bits;
+}
+
+// x[i]/d in every lane, by the division of the series in the registers
+// of r (the tests hold it to the division).
+template <typename r>
+void quotients_in(const double (&x)[lockstep], double d, double (&q)[lockstep])
+{
+    const divisor<r> by(d);
+    for (int i = 0; i < lockstep; i += r::width) {
+        r::store(q + i, by.of(r::load(x + i)));
+    }
 }
 
 // series_lanes in the registers of r, flattened: series_lanes and the

@@ -7,8 +7,9 @@
 // Internal to the library: not installed.
 //
 // Every operation is the IEEE operation of each lane, rounded to nearest as
-// the scalar one is: add, sub, mul, div and sqrt; fms, a b - c with one
-// rounding, only in the forms whose instructions have it (fused); abs and
+// the scalar one is: add, sub, mul, div and sqrt; fma and fms, a b + c and
+// a b - c with one rounding, only in the forms whose instructions have them
+// (fused); abs and
 // neg touch the sign bit only, as std::fabs and the unary minus do; the
 // comparisons are ordered (false for a NaN) and, as C++'s <, <= and > are,
 // signalling; equal is the quiet ==.  A comparison gives a mask (a register
@@ -108,9 +109,11 @@ form best();
     static REGISTER_INLINE reg neg(reg a) { return p##_xor_pd(a, p##_set1_pd(-0.0)); }  \
     static REGISTER_INLINE reg exponent(reg a) { return p##_and_pd(a, p##_set1_pd(registers::exponent_bits)); }
 
-// a b - c with one rounding, in the forms that have FMA's instructions.
-#define REGISTER_FUSED(p)                  \
-    static constexpr bool fused = true;    \
+// a b + c and a b - c with one rounding, in the forms that have FMA's
+// instructions.
+#define REGISTER_FUSED(p)                                                                 \
+    static constexpr bool fused = true;                                                   \
+    static REGISTER_INLINE reg fma(reg a, reg b, reg c) { return p##_fmadd_pd(a, b, c); } \
     static REGISTER_INLINE reg fms(reg a, reg b, reg c) { return p##_fmsub_pd(a, b, c); }
 
 // The comparisons by the predicate of AVX's compare instruction cmp.

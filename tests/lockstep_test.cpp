@@ -215,6 +215,72 @@ TEST(lockstep, every_series_form_same_bits_as_series_sums)
     }
 }
 
+// The reciprocals the series divides by where the registers fuse: hi the
+// double nearest 1/d (the run-time division), and lo the double nearest
+// (1 - hi d)/d, the rest 1 - hi d worked out in integers: hi = m 2^-p.
+TEST(lockstep, reciprocals_are_the_nearest_doubles)
+{
+    for (int d = 1; d < clothoid::reciprocals; ++d) {
+        const clothoid::reciprocal c = clothoid::reciprocal_table[static_cast<std::size_t>(d)];
+        const double hi = 1.0 / d;
+        int e = 0;
+        const double f = std::frexp(hi, &e);  // hi = f 2^e, 1/2 <= f < 1
+        const int p = 53 - e;
+        const auto m = static_cast<std::int64_t>(std::ldexp(f, 53));
+        const std::int64_t rest = (std::int64_t{1} << p) - m * d;
+        ASSERT_EQ(bits(c.hi), bits(hi)) << d;
+        ASSERT_EQ(bits(c.lo), bits(std::ldexp(static_cast<double>(rest), -p) / d)) << d;
+    }
+}
+
+// The series' division of the wide and the widest form against the
+// divider: random quotients of the size the series takes, and the hardest
+// ones, whose x/d lies as near a midpoint between two doubles as a divisor
+// d = 2^s d' (d' odd) lets it, 2^(G-1)/d' for doubles 2^G apart: x = M an
+// integer of 53 bits with M 2^(1-s-G) = +-1 modulo d', and its multiples
+// by powers of two.  Divisors past the reciprocals' table too, which
+// divide.
+TEST(lockstep, series_division_same_bits_as_the_divider)
+{
+    using clothoid::series_forms;
+    std::mt19937_64 gen(30);
+    std::uniform_int_distribution<std::uint64_t> mantissa(std::uint64_t{1} << 52, (std::uint64_t{3} << 51));
+    std::uniform_real_distribution<double> size(-22.0, 12.0);
+    for (int d = 1; d < clothoid::reciprocals + 40; ++d) {
+        int s = 0;
+        int odd = d;
+        for (; odd % 2 == 0; odd /= 2) {
+            ++s;
+        }
+        double x[lockstep];
+        for (int j = 0; j < lockstep; ++j) {
+            std::uint64_t m = mantissa(gen);
+            if (j % 2 == 0 && odd > 1) {
+                const int g = std::ilogb(static_cast<double>(m) / d) - 52;
+                std::uint64_t twos = 1;  // 2^(1-s-g) modulo d'
+                for (int k = 0; k < 1 - s - g; ++k) {
+                    twos = twos * 2 % static_cast<std::uint64_t>(odd);
+                }
+                const std::uint64_t want = j % 4 == 0 ? 1 : static_cast<std::uint64_t>(odd - 1);
+                while (m % static_cast<std::uint64_t>(odd) * twos % static_cast<std::uint64_t>(odd) != want) {
+                    ++m;
+                }
+            }
+            const double sign = j % 3 == 0 ? -1.0 : 1.0;
+            x[j] = j < 12 ? sign * std::ldexp(static_cast<double>(m), j * 5 - 120)
+                          : sign * std::pow(10.0, size(gen));
+        }
+        double wide[lockstep];
+        double widest[lockstep];
+        series_forms::wide_quotients(x, d, wide);
+        series_forms::widest_quotients(x, d, widest);
+        for (int j = 0; j < lockstep; ++j) {
+            ASSERT_EQ(bits(wide[j]), bits(x[j] / d)) << x[j] << " / " << d;
+            ASSERT_EQ(bits(widest[j]), bits(x[j] / d)) << x[j] << " / " << d;
+        }
+    }
+}
+
 // Each form's set-up of the stations against the plain lanes' (setup_of's
 // operations one lane at a time): the same radius, tangent angle, root and
 // scale, bit for bit, and the same lanes found normal, for parameters of
