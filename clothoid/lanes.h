@@ -47,17 +47,12 @@ inline bool pass(std::int16_t k, const double (&t)[lockstep], double (&z)[lockst
 // series_sums for lockstep tangent angles at once.  The counter, the switch
 // and so the three factors are the same in every lane, as every lane starts
 // at k = 1.  A lane marked in skip starts with z = 0 and takes no term.
+// The lanes start (x = 1, y = t/3, z = -y) in their own registers.
 template <typename lanes>
 void series_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                   double (&y)[lockstep])
 {
-    double z[lockstep];
-    for (int i = 0; i < lockstep; ++i) {
-        x[i] = 1.0;
-        y[i] = t[i] / 3.0;
-        z[i] = skip[i] ? 0.0 : -y[i];
-    }
-    lanes v(t, z, x, y);
+    lanes v(t, skip);
     // Two passes a round: the even power of counter k to x, the odd one of
     // k + 1 to y, as the scalar loop alternates them.
     for (std::int16_t k = 1;; k = static_cast<std::int16_t>(k + 2)) {
@@ -71,12 +66,15 @@ void series_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep], dou
     v.store(x, y);
 }
 
-// The lanes as plain arrays, for any processor: the sums and terms in
-// place.
+// The lanes as plain arrays, for any processor.
 struct plain_lanes {
-    plain_lanes(const double (&t)[lockstep], double (&z)[lockstep], double (&x)[lockstep], double (&y)[lockstep])
-        : t_(t), z_(z), x_(x), y_(y)
+    plain_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep]) : t_(t)
     {
+        for (int i = 0; i < lockstep; ++i) {
+            x_[i] = 1.0;
+            y_[i] = t[i] / 3.0;
+            z_[i] = skip[i] ? 0.0 : -y_[i];
+        }
     }
 
     template <bool to_y>
@@ -85,12 +83,18 @@ struct plain_lanes {
         return clothoid::pass<to_y>(k, t_, z_, to_y ? y_ : x_);
     }
 
-    void store(double (&)[lockstep], double (&)[lockstep]) const {}
+    void store(double (&x)[lockstep], double (&y)[lockstep]) const
+    {
+        for (int i = 0; i < lockstep; ++i) {
+            x[i] = x_[i];
+            y[i] = y_[i];
+        }
+    }
 
     const double (&t_)[lockstep];
-    double (&z_)[lockstep];
-    double (&x_)[lockstep];
-    double (&y_)[lockstep];
+    double z_[lockstep];
+    double x_[lockstep];
+    double y_[lockstep];
 };
 
 // The set-up of lockstep stations in lanes, for each lane of l: the radius

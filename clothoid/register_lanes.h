@@ -69,14 +69,20 @@ struct register_lanes {
     using reg = typename r::reg;
     static constexpr int regs = lockstep / r::width;
 
-    register_lanes(const double (&t)[lockstep], const double (&z)[lockstep], const double (&x)[lockstep],
-                   const double (&y)[lockstep])
+    // x = 1, y = t/3 (divided: t is any double here) and z = -y, or 0
+    // where the lane is skipped.
+    register_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep])
     {
+        double go[lockstep];
+        for (int i = 0; i < lockstep; ++i) {
+            go[i] = skip[i] ? 0.0 : 1.0;
+        }
         for (int i = 0; i < regs; ++i) {
             t_[i] = r::load(t + r::width * i);
-            z_[i] = r::load(z + r::width * i);
-            x_[i] = r::load(x + r::width * i);
-            y_[i] = r::load(y + r::width * i);
+            x_[i] = r::set(1.0);
+            y_[i] = r::div(t_[i], r::set(3.0));
+            const typename r::mask on = r::above(r::load(go + r::width * i), r::set(0.5));
+            z_[i] = r::pick(on, r::neg(y_[i]), r::set(0.0));
         }
     }
 
