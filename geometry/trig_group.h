@@ -118,9 +118,34 @@ TRIG_INLINE group_mask<r, n> operator<(const group<r, n>& a, const group<r, n>& 
     return out;
 }
 template <typename r, int n>
+TRIG_INLINE group_mask<r, n> operator<(const group<r, n>& a, double b)
+{
+    return a < all<r, n>(b);
+}
+template <typename r, int n>
+TRIG_INLINE group_mask<r, n> operator>=(const group<r, n>& a, double b)
+{
+    group_mask<r, n> out;
+    for (int i = 0; i < n; ++i) {
+        out.v[i] = r::at_least(a.v[i], r::set(b));
+    }
+    return out;
+}
+template <typename r, int n>
 TRIG_INLINE group_mask<r, n> operator&&(const group_mask<r, n>& a, const group_mask<r, n>& b)
 {
     return each<r, n>(a, b, [](auto p, auto q) { return r::both(p, q); });
+}
+
+// a where on is set, b elsewhere.
+template <typename r, int n>
+TRIG_INLINE group<r, n> pick(const group_mask<r, n>& on, const group<r, n>& a, double b)
+{
+    group<r, n> out;
+    for (int i = 0; i < n; ++i) {
+        out.v[i] = r::pick(on.v[i], a.v[i], r::set(b));
+    }
+    return out;
 }
 
 template <typename r, int n>

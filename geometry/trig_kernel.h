@@ -12,7 +12,7 @@
 // the whole program, stay of the baseline processor).  Each includer opens an unnamed namespace around it (each copy
 // stays within its own translation unit) and defines TRIG_INLINE; a lane
 // type brings its operators, abs_of, decided, reduction_left_out, quadrant_of,
-// load, store and bits_of, found at the instantiation by the type, and its
+// pick, load, store and bits_of, found at the instantiation by the type, and its
 // number of lanes as V::width (the groups of registers of trig_group.h).
 
 inline double abs_of(double a) { return std::fabs(a); }
@@ -467,33 +467,43 @@ TRIG_INLINE double one_atan2(double y, double x, bool* ok)
 
 
 // sincos of x[i] into s[i] and c[i], i < n, V::width lanes at a time with
-// the table lookup idx.  The lanes past n, and those outside the fast
-// path's range (below tiny, from cody_waite_top on, not finite), are set
-// to 1 for the arithmetic; the latter are done by sincos, as are the lanes
-// whose rounding the test leaves open.
+// the table lookup idx.  The lanes outside the fast path's range (below
+// tiny, from cody_waite_top on, not finite) are set to 1 for the
+// arithmetic, and so are those past n of a short last group (0 there);
+// the former are done by sincos, as are the lanes whose rounding the test
+// leaves open.  A whole group that the test decides is stored at once.
 template <typename V, typename I>
 void lanes_of(const double* x, double* s, double* c, int n, const I& idx)
 {
     constexpr int width = V::width;
+    constexpr int all_lanes = (1 << width) - 1;
     for (int g = 0; g < n; g += width) {
         const int m = n - g < width ? n - g : width;
-        double in[width];
-        int fast = 0;
-        for (int i = 0; i < width; ++i) {
-            const double v = i < m ? x[g + i] : 0.0;
-            const double ax = std::fabs(v);
-            const bool in_range = ax >= tiny && ax < cody_waite_top;
-            in[i] = in_range ? v : 1.0;
-            fast |= static_cast<int>(in_range) << i;
+        double pad[width];
+        const double* in = x + g;
+        if (m < width) {
+            for (int i = 0; i < width; ++i) {
+                pad[i] = i < m ? x[g + i] : 0.0;
+            }
+            in = pad;
         }
-        V xv;
-        load(in, &xv);
+        V raw;
+        load(in, &raw);
+        const V ax = abs_of(raw);
+        const auto in_range = ax >= tiny && ax < cody_waite_top;
+        const V xv = pick(in_range, raw, 1.0);
+        const int fast = bits_of(in_range);
         dd<V> sv;
         dd<V> cv;
         V red_err;
         fast_sincos(xv, idx, &sv, &cv, &red_err);
         const int done = fast & bits_of(decided(sv.hi, sv.lo, abs_of(sv.hi) * kernel_err + red_err) &&
                                         decided(cv.hi, cv.lo, abs_of(cv.hi) * kernel_err + red_err));
+        if (done == all_lanes) {
+            store(sv.hi, s + g);
+            store(cv.hi, c + g);
+            continue;
+        }
         double so[width];
         double co[width];
         store(sv.hi, so);
