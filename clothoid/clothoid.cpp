@@ -100,91 +100,26 @@ cloth_point evaluate(double a, double l)
     return point_of(setup_of(a, l));
 }
 
-// setup_of for the stations of a lockstep at once, into the lanes of s;
-// returns the lanes past n and those of the degenerate case, bit i for
-// lane i, which are set to 0.  The divisions and square roots of the lanes
-// go to the registers of form (series_forms; the plain lanes where there
-// are none): each lane's operations are setup_of's IEEE operations in its
-// order, so its bits; a lane whose a^2, radius or t is no normal double is
-// then set up again by setup_of itself, which takes another way there.
-static int setups_of(registers::form form, double a, const double* l, int n, setup_lanes& s)
-{
-    constexpr int all = (1 << lockstep) - 1;
-    // A zero lane is set up from l = 1, which keeps its divisions clear of
-    // 0/0, and set to 0 after; l is read only below n.
-    double lv[lockstep];
-    int zero = a == 0.0 ? all : all & ~((1 << n) - 1);
-    for (int i = 0; i < n; ++i) {
-        zero |= static_cast<int>(l[i] == 0.0) << i;
-        lv[i] = l[i] == 0.0 ? 1.0 : l[i];
-    }
-    for (int i = n; i < lockstep; ++i) {
-        lv[i] = 1.0;
-    }
-    constexpr int (*forms[])(double, const double (&)[lockstep], setup_lanes&) = {
-        series_forms::narrow_setups, series_forms::wide_setups, series_forms::widest_setups};
-    const int normal = forms[form](a, lv, s);
-    const int normal_bits = std::isnormal(a * a) ? normal : 0;
-    // Almost always none.
-    const int redo = zero | (all & ~normal_bits);
-    for (int i = 0; redo != 0 && i < lockstep; ++i) {
-        if ((zero & (1 << i)) != 0) {
-            s.r[i] = 0.0;
-            s.t[i] = 0.0;
-            s.ul[i] = 0.0;
-            s.scale[i] = 0.0;
-        } else if ((normal_bits & (1 << i)) == 0) {
-            const setup one = setup_of(a, lv[i]);
-            s.r[i] = one.r;
-            s.t[i] = one.t;
-            s.ul[i] = one.ul;
-            s.scale[i] = one.scale;
-        }
-    }
-    return zero;
-}
-
 void evaluate_lanes(double a, const double* l, int n, lockstep_points& out)
 {
-    setup_lanes s;
+    // l, and 0 past n: those lanes' points are 0.
+    double lv[lockstep];
+    for (int i = 0; i < lockstep; ++i) {
+        lv[i] = i < n ? l[i] : 0.0;
+    }
     // Asked once a call, as sincos_lanes asks.
-    const registers::form form = registers::best();
-    const int zero = setups_of(form, a, l, n, s);
-    // A zero lane's t is 0, whose first term is 0: it takes no term.  The
-    // lanes beyond the series limit take none either, and their sums come
-    // from fresnel_sums.
-    bool skip[lockstep];
-    bool far = false;
-    for (int i = 0; i < lockstep; ++i) {
-        skip[i] = s.t[i] > series_limit;
-        far |= skip[i];
-    }
-    double x[lockstep];
-    double y[lockstep];
-    constexpr void (*forms[])(const double (&)[lockstep], const bool (&)[lockstep], double (&)[lockstep],
-                              double (&)[lockstep]) = {series_forms::narrow, series_forms::wide,
-                                                       series_forms::widest};
-    forms[form](s.t, skip, x, y);
-    if (far) {
-        for (int i = 0; i < lockstep; ++i) {
-            if (skip[i]) {
-                fresnel_sums(s.t[i], &x[i], &y[i]);
-            }
-        }
-    }
-    // scaled() lane by lane.
-    for (int i = 0; i < lockstep; ++i) {
-        out.r[i] = s.r[i];
-        out.t[i] = s.t[i];
-        out.x[i] = (s.scale[i] * x[i]) * 1000.0;
-        out.y[i] = (s.scale[i] * y[i]) * 1000.0;
-    }
-    // A zero lane's point is 0, as evaluate() gives it: set outright,
-    // not left to its scale of 0 times its sums of 1 and 0.
-    for (int i = 0; zero != 0 && i < lockstep; ++i) {
-        if ((zero & (1 << i)) != 0) {
-            out.x[i] = 0.0;
-            out.y[i] = 0.0;
+    constexpr int (*forms[])(double, const double (&)[lockstep], lockstep_points&) = {
+        series_forms::narrow_points, series_forms::wide_points, series_forms::widest_points};
+    const int rare = forms[registers::best()](a, lv, out);
+    // Almost always none: the lanes whose set-up leaves the normal doubles
+    // and those beyond the series limit, evaluated one by one.
+    for (int i = 0; rare != 0 && i < lockstep; ++i) {
+        if ((rare & (1 << i)) != 0) {
+            const cloth_point p = evaluate(a, lv[i]);
+            out.r[i] = p.r;
+            out.t[i] = p.t;
+            out.x[i] = p.x;
+            out.y[i] = p.y;
         }
     }
 }

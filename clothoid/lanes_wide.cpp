@@ -27,6 +27,11 @@ REGISTER_TARGET("avx2,fma")
 #include "geometry/register_tables.h"
 #include "clothoid/register_lanes.h"
 
+int clothoid::series_forms::wide_points(double a, const double (&l)[lockstep], lockstep_points& out)
+{
+    return points_in<registers::avx2_x4>(a, l, out);
+}
+
 void clothoid::series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                                   double (&y)[lockstep])
 {
@@ -46,6 +51,11 @@ void clothoid::series_forms::wide_quotients(const double (&x)[lockstep], double 
 REGISTER_END_TARGET
 
 #else
+
+int clothoid::series_forms::wide_points(double a, const double (&l)[lockstep], lockstep_points& out)
+{
+    return narrow_points(a, l, out);
+}
 
 void clothoid::series_forms::wide(const double (&t)[lockstep], const bool (&skip)[lockstep], double (&x)[lockstep],
                                   double (&y)[lockstep])

@@ -21,6 +21,11 @@ REGISTER_TARGET("avx2,fma,avx512f,avx512dq")
 #include "geometry/register_tables.h"
 #include "clothoid/register_lanes.h"
 
+int clothoid::series_forms::widest_points(double a, const double (&l)[lockstep], lockstep_points& out)
+{
+    return points_in<registers::avx512_x8>(a, l, out);
+}
+
 void clothoid::series_forms::widest(const double (&t)[lockstep], const bool (&skip)[lockstep],
                                     double (&x)[lockstep], double (&y)[lockstep])
 {
@@ -40,6 +45,11 @@ void clothoid::series_forms::widest_quotients(const double (&x)[lockstep], doubl
 REGISTER_END_TARGET
 
 #else
+
+int clothoid::series_forms::widest_points(double a, const double (&l)[lockstep], lockstep_points& out)
+{
+    return wide_points(a, l, out);
+}
 
 void clothoid::series_forms::widest(const double (&t)[lockstep], const bool (&skip)[lockstep],
                                     double (&x)[lockstep], double (&y)[lockstep])

@@ -11,6 +11,7 @@
 #ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
 #define CLOTHOID_CLOTHOID_REGISTER_LANES_H
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -70,12 +71,12 @@ struct register_lanes {
     static constexpr int regs = lockstep / r::width;
 
     // x = 1, y = t/3 (divided: t is any double here) and z = -y, or 0
-    // where the lane is skipped.
-    register_lanes(const double (&t)[lockstep], const bool (&skip)[lockstep])
+    // where the lane is skipped (bit i of skip for lane i).
+    register_lanes(const double (&t)[lockstep], int skip)
     {
         double go[lockstep];
         for (int i = 0; i < lockstep; ++i) {
-            go[i] = skip[i] ? 0.0 : 1.0;
+            go[i] = (skip & (1 << i)) != 0 ? 0.0 : 1.0;
         }
         for (int i = 0; i < regs; ++i) {
             t_[i] = r::load(t + r::width * i);
@@ -170,7 +171,57 @@ template <typename r>
 REGISTER_FLATTEN inline void series_in(const double (&t)[lockstep], const bool (&skip)[lockstep],
                                        double (&x)[lockstep], double (&y)[lockstep])
 {
-    series_lanes<register_lanes<r>>(t, skip, x, y);
+    int bits = 0;
+    for (int i = 0; i < lockstep; ++i) {
+        bits |= static_cast<int>(skip[i]) << i;
+    }
+    series_lanes<register_lanes<r>>(t, bits, x, y);
+}
+
+// evaluate_lanes in the registers of r, flattened as series_in: the
+// set-up, the series and the scaling of scaled(), lane for lane, for l
+// with 0 in the lanes past the stations.  A zero lane (l = 0, or a = 0)
+// is set up from l = 1, which keeps its divisions clear of 0/0, takes no
+// term, and is set to 0 (its point outright, as evaluate() gives it, not
+// its scale of 0 times its sums of 1 and 0).  Returns the lanes left to
+// evaluate() itself, bit i for lane i: those whose a^2, radius or t is no
+// normal double (setup_of takes another way there) and those beyond the
+// series limit (fresnel_sums); they take no term here either.
+template <typename r>
+REGISTER_FLATTEN inline int points_in(double a, const double (&l)[lockstep], lockstep_points& out)
+{
+    using reg = typename r::reg;
+    using mask = typename r::mask;
+    constexpr int all = (1 << lockstep) - 1;
+    const mask no_a = r::equal(r::set(a), r::set(0.0));
+    double lv[lockstep];
+    int zero = 0;
+    for (int i = 0; i < lockstep; i += r::width) {
+        const reg li = r::load(l + i);
+        const mask z = r::either(r::equal(li, r::set(0.0)), no_a);
+        zero |= r::bits(z) << i;
+        r::store(lv + i, r::pick(z, r::set(1.0), li));
+    }
+    setup_lanes s;
+    const int normal = setups_in<r>(a, lv, s) & (std::isnormal(a * a) ? all : 0);
+    int far = 0;
+    for (int i = 0; i < lockstep; i += r::width) {
+        far |= r::bits(r::above(r::load(s.t + i), r::set(series_limit))) << i;
+    }
+    const int rare = (far | (all & ~normal)) & ~zero;
+    double x[lockstep];
+    double y[lockstep];
+    series_lanes<register_lanes<r>>(s.t, rare | zero, x, y);
+    for (int i = 0; i < lockstep; i += r::width) {
+        const mask z = r::either(r::equal(r::load(l + i), r::set(0.0)), no_a);
+        const reg scale = r::load(s.scale + i);
+        const reg thousand = r::set(1000.0);
+        r::store(out.r + i, r::pick(z, r::set(0.0), r::load(s.r + i)));
+        r::store(out.t + i, r::pick(z, r::set(0.0), r::load(s.t + i)));
+        r::store(out.x + i, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(x + i)), thousand)));
+        r::store(out.y + i, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(y + i)), thousand)));
+    }
+    return rare;
 }
 
 }  // namespace clothoid

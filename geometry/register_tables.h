@@ -1,5 +1,6 @@
 // The tables of the registers' operations (geometry/registers.h), one
-// struct for each instruction set: sse2_x2, and where the file that
+// struct for each instruction set: plain_x1 (no register, for any
+// processor), sse2_x2, and where the file that
 // includes this asks for them, avx2_x4 (CLOTHOID_WANT_AVX2_X4: AVX2,
 // target "avx2", and "fma" too for its fms) and avx512_x8
 // (CLOTHOID_WANT_AVX512_X8: AVX-512F and DQ with FMA, target
@@ -11,6 +12,47 @@
 // those instructions there; in an unnamed namespace, so that each file
 // keeps its own copy, which the linker cannot exchange for another
 // file's built for other instructions.
+
+#include <cmath>
+
+namespace registers {
+
+namespace {
+
+// One double, no register: the lanes one at a time, for a build without
+// the registers (the plain lanes, as registers.h says), with the same
+// operations as the tables below: the IEEE operations of C++ on doubles,
+// the comparisons C++'s, a mask a bool.
+struct plain_x1 {
+    using reg = double;
+    using mask = bool;
+    static constexpr int width = 1;
+    static constexpr bool fused = false;
+    static REGISTER_INLINE reg load(const double* m) { return *m; }
+    static REGISTER_INLINE void store(double* m, reg a) { *m = a; }
+    static REGISTER_INLINE reg set(double a) { return a; }
+    static REGISTER_INLINE reg add(reg a, reg b) { return a + b; }
+    static REGISTER_INLINE reg sub(reg a, reg b) { return a - b; }
+    static REGISTER_INLINE reg mul(reg a, reg b) { return a * b; }
+    static REGISTER_INLINE reg div(reg a, reg b) { return a / b; }
+    static REGISTER_INLINE reg sqrt(reg a) { return std::sqrt(a); }
+    static REGISTER_INLINE reg abs(reg a) { return std::fabs(a); }
+    static REGISTER_INLINE reg neg(reg a) { return -a; }
+    static REGISTER_INLINE mask below(reg a, reg b) { return a < b; }
+    static REGISTER_INLINE mask at_most(reg a, reg b) { return a <= b; }
+    static REGISTER_INLINE mask above(reg a, reg b) { return a > b; }
+    static REGISTER_INLINE mask at_least(reg a, reg b) { return a >= b; }
+    static REGISTER_INLINE mask equal(reg a, reg b) { return a == b; }
+    static REGISTER_INLINE mask both(mask a, mask b) { return a && b; }
+    static REGISTER_INLINE mask either(mask a, mask b) { return a || b; }
+    static REGISTER_INLINE mask except(mask a, mask b) { return a && !b; }
+    static REGISTER_INLINE int bits(mask on) { return on ? 1 : 0; }
+    static REGISTER_INLINE reg pick(mask on, reg a, reg b) { return on ? a : b; }
+};
+
+}  // namespace
+
+}  // namespace registers
 
 #ifdef CLOTHOID_REGISTERS
 

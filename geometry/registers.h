@@ -44,6 +44,14 @@
 #define REGISTER_INLINE inline __attribute__((always_inline))
 #endif
 
+// A function whose callees are all inlined into it, inside its target
+// (g++ and clang; elsewhere the compiler's own choice).
+#if defined(__GNUC__) || defined(__clang__)
+#define REGISTER_FLATTEN __attribute__((flatten))
+#else
+#define REGISTER_FLATTEN
+#endif
+
 namespace registers {
 
 // The forms of the lanes, narrowest first: sse2_x2 (or the plain lanes
@@ -64,14 +72,6 @@ form best();
 #ifdef CLOTHOID_REGISTERS
 
 #include <immintrin.h>
-
-// A function whose callees are all inlined into it, inside its target
-// (g++ and clang; elsewhere the compiler's own choice).
-#if defined(__GNUC__) || defined(__clang__)
-#define REGISTER_FLATTEN __attribute__((flatten))
-#else
-#define REGISTER_FLATTEN
-#endif
 
 // The target of a form's instructions, t as a string ("avx2,fma"), from
 // REGISTER_TARGET(t) to REGISTER_END_TARGET: the functions defined between

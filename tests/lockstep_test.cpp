@@ -281,6 +281,22 @@ TEST(lockstep, series_division_same_bits_as_the_divider)
     }
 }
 
+// The set-up of the stations one lane at a time, setup_of's operations
+// in its order (l/2 as l * 0.5, as the forms take it), and the lanes whose
+// radius and tangent angle are normal: what every form's set-up gives.
+int plain_setups(double a, const double (&l)[clothoid::lockstep], clothoid::setup_lanes& s)
+{
+    int normal_bits = 0;
+    for (int i = 0; i < lockstep; ++i) {
+        s.r[i] = (a * a) / l[i];
+        s.t[i] = (l[i] * 0.5) / s.r[i];
+        s.ul[i] = std::sqrt(2.0 * std::fabs(s.t[i]));
+        s.scale[i] = a * s.ul[i];
+        normal_bits |= static_cast<int>(std::isnormal(s.r[i]) && std::isnormal(s.t[i])) << i;
+    }
+    return normal_bits;
+}
+
 // Each form's set-up of the stations against the plain lanes' (setup_of's
 // operations one lane at a time): the same radius, tangent angle, root and
 // scale, bit for bit, and the same lanes found normal, for parameters of
@@ -307,7 +323,7 @@ TEST(lockstep, every_setup_form_same_bits_as_the_plain_lanes)
             l[j] = (round + j) % 9 == 0 ? edges[(round + j) % 8] : length(gen);
         }
         clothoid::setup_lanes want;
-        const int want_normal = clothoid::plain_setups(a, l, want);
+        const int want_normal = plain_setups(a, l, want);
         for (const auto form : forms) {
             clothoid::setup_lanes got;
             ASSERT_EQ(form(a, l, got), want_normal) << show(a, l[0]);
