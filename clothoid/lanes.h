@@ -104,8 +104,8 @@ struct series_forms {
                        double (&y)[lockstep]);
 
     // x[i]/d in every lane by the series' division of the wide and the
-    // widest form (register_lanes.h: divisor), for the tests; where a form
-    // is not there, by the next narrower one, and the plain division.
+    // widest form (register_lanes.h: divisor), for the tests; only where
+    // wide_there() and widest_there().
     static void wide_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep]);
     static void widest_quotients(const double (&x)[lockstep], double d, double (&q)[lockstep]);
 };

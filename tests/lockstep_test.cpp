@@ -243,6 +243,13 @@ TEST(lockstep, reciprocals_are_the_nearest_doubles)
 TEST(lockstep, series_division_same_bits_as_the_divider)
 {
     using clothoid::series_forms;
+    std::vector<void (*)(const double (&)[lockstep], double, double (&)[lockstep])> forms;
+    if (series_forms::wide_there()) {
+        forms.push_back(series_forms::wide_quotients);
+    }
+    if (series_forms::widest_there()) {
+        forms.push_back(series_forms::widest_quotients);
+    }
     std::mt19937_64 gen(30);
     std::uniform_int_distribution<std::uint64_t> mantissa(std::uint64_t{1} << 52, (std::uint64_t{3} << 51));
     std::uniform_real_distribution<double> size(-22.0, 12.0);
@@ -270,13 +277,12 @@ TEST(lockstep, series_division_same_bits_as_the_divider)
             x[j] = j < 12 ? sign * std::ldexp(static_cast<double>(m), j * 5 - 120)
                           : sign * std::pow(10.0, size(gen));
         }
-        double wide[lockstep];
-        double widest[lockstep];
-        series_forms::wide_quotients(x, d, wide);
-        series_forms::widest_quotients(x, d, widest);
-        for (int j = 0; j < lockstep; ++j) {
-            ASSERT_EQ(bits(wide[j]), bits(x[j] / d)) << x[j] << " / " << d;
-            ASSERT_EQ(bits(widest[j]), bits(x[j] / d)) << x[j] << " / " << d;
+        for (const auto form : forms) {
+            double q[lockstep];
+            form(x, d, q);
+            for (int j = 0; j < lockstep; ++j) {
+                ASSERT_EQ(bits(q[j]), bits(x[j] / d)) << x[j] << " / " << d;
+            }
         }
     }
 }
