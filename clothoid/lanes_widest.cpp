@@ -2,9 +2,9 @@
 // AVX-512 register, where the processor and its system have AVX-512F and
 // DQ (asked at run time: registers::best).  The
 // operations of the narrow and the wide form, lane for lane, in their
-// order: the same bits.  The one fused multiply-add is the divisions' of
-// the wide form (register_lanes.h: divisor); no other is formed: every
-// operation is named by its intrinsic (and the build says
+// order: the same bits.  As in the wide form, the series' divisions are
+// taken from a fused multiply-add (register_lanes.h: divisor) and no other
+// is formed: every operation is named by its intrinsic (and the build says
 // -ffp-contract=off).
 
 #include "clothoid/lanes.h"

@@ -1,13 +1,15 @@
-// The lockstep series' lanes in vector registers: pass() of plain_lanes
-// (lanes.h), operation for operation but for the divisions, which the
-// forms with a fused multiply-add take without the divider and with the
-// same bits (divisor), for any register width.  Internal to the library:
-// not installed.
+// The lockstep points in the registers of a table (geometry/registers.h),
+// for any width: the set-up of the stations, the series and the scaling,
+// each lane's operations those of the scalar routines (clothoid.cpp) in
+// their order, but for the series' divisions, which the forms with a fused
+// multiply-add take without the divider, with the same bits (divisor).
+// Internal to the library: not installed.
 //
-// Included by the file of each register form (lanes_narrow.cpp for SSE2,
-// lanes_wide.cpp for AVX2, lanes_widest.cpp for AVX-512) after the target of its instructions is set and
-// the registers' table (geometry/registers.h) included inside it, so that
-// the template's code is built for that target in that file.
+// Included by the file of each form (lanes_narrow.cpp for SSE2 or one
+// double at a time, lanes_wide.cpp for AVX2, lanes_widest.cpp for
+// AVX-512) after the target of its instructions is set and the registers'
+// table (geometry/register_tables.h) included inside it, so that the
+// templates' code is built for that target in that file.
 #ifndef CLOTHOID_CLOTHOID_REGISTER_LANES_H
 #define CLOTHOID_CLOTHOID_REGISTER_LANES_H
 
@@ -22,12 +24,12 @@ namespace clothoid {
 
 // The division of the lanes by a factor d of the series: where the
 // registers fuse and d is in the table, fma(x, hi, x lo) (series.h),
-// which is x/d for every lane that takes a term, as such a lane's
-// quotients are far from both ends of the doubles (its last term is
-// above eps, so is t (a smaller t makes smaller terms, from t/3 on),
-// and t is at most the series limit: the quotients lie between 1e-22
-// and 1e12); the other lanes' quotients are thrown away.  Elsewhere
-// x/d itself, by the divider, which is slower and has a longer latency.
+// which is x/d for every lane that takes a term.  Such a lane's last term
+// is above eps, and so is t (below t = 1 the terms fall from t/3 on), and
+// t is at most the series limit: its quotients lie between 1e-22 and
+// 1e12, well inside the range the proof in series.h asks for.  The other
+// lanes' quotients are thrown away.  Elsewhere x/d itself, by the
+// divider, which is slower and has a longer latency.
 template <typename r>
 struct divisor {
     using reg = typename r::reg;
@@ -58,10 +60,9 @@ struct divisor {
     reg lo;
 };
 
-// The lanes in registers of r::width doubles.  Each lane's
+// The series' lanes in registers of r::width doubles.  Each lane's
 // multiplications, divisions (divisor) and additions round as the scalar
-// ones do,
-// the comparisons are the same (ordered: false for a NaN), the negation
+// ones do, the comparisons are the same (ordered: false for a NaN), the negation
 // flips the sign bit as the scalar one does, and a lane that takes no term
 // keeps its sum and its term bit for bit (selected, not added to).  r is
 // the table of the register's operations (geometry/registers.h).
@@ -193,14 +194,16 @@ REGISTER_FLATTEN inline int points_in(double a, const double (&l)[lockstep], loc
     using reg = typename r::reg;
     using mask = typename r::mask;
     constexpr int all = (1 << lockstep) - 1;
+    constexpr int regs = lockstep / r::width;
     const mask no_a = r::equal(r::set(a), r::set(0.0));
     double lv[lockstep];
+    mask zeros[regs];
     int zero = 0;
-    for (int i = 0; i < lockstep; i += r::width) {
-        const reg li = r::load(l + i);
-        const mask z = r::either(r::equal(li, r::set(0.0)), no_a);
-        zero |= r::bits(z) << i;
-        r::store(lv + i, r::pick(z, r::set(1.0), li));
+    for (int i = 0; i < regs; ++i) {
+        const reg li = r::load(l + r::width * i);
+        zeros[i] = r::either(r::equal(li, r::set(0.0)), no_a);
+        zero |= r::bits(zeros[i]) << (r::width * i);
+        r::store(lv + r::width * i, r::pick(zeros[i], r::set(1.0), li));
     }
     setup_lanes s;
     const int normal = setups_in<r>(a, lv, s) & (std::isnormal(a * a) ? all : 0);
@@ -212,14 +215,16 @@ REGISTER_FLATTEN inline int points_in(double a, const double (&l)[lockstep], loc
     double x[lockstep];
     double y[lockstep];
     series_lanes<register_lanes<r>>(s.t, rare | zero, x, y);
-    for (int i = 0; i < lockstep; i += r::width) {
-        const mask z = r::either(r::equal(r::load(l + i), r::set(0.0)), no_a);
-        const reg scale = r::load(s.scale + i);
+    // scaled(), and 0 in the zero lanes.
+    for (int i = 0; i < regs; ++i) {
+        const int at = r::width * i;
+        const mask z = zeros[i];
+        const reg scale = r::load(s.scale + at);
         const reg thousand = r::set(1000.0);
-        r::store(out.r + i, r::pick(z, r::set(0.0), r::load(s.r + i)));
-        r::store(out.t + i, r::pick(z, r::set(0.0), r::load(s.t + i)));
-        r::store(out.x + i, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(x + i)), thousand)));
-        r::store(out.y + i, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(y + i)), thousand)));
+        r::store(out.r + at, r::pick(z, r::set(0.0), r::load(s.r + at)));
+        r::store(out.t + at, r::pick(z, r::set(0.0), r::load(s.t + at)));
+        r::store(out.x + at, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(x + at)), thousand)));
+        r::store(out.y + at, r::pick(z, r::set(0.0), r::mul(r::mul(scale, r::load(y + at)), thousand)));
     }
     return rare;
 }
