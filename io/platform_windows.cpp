@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>  // _doserrno
 #include <mutex>
 #include <string>
 #include <vector>
