@@ -4,10 +4,12 @@
 # wine; runs the worked examples with it under wine and with the Linux build
 # natively, and compares the bytes of their temp.txt, their exit statuses
 # and what they print on standard output, and the bytes of what
-# clothoid-svg and clothoid-dxf draw; makes the ZIP package, checks its
-# files and runs the worked example from it, and makes it a second time in
-# another folder: the same bytes; unpacks it where the README installs it
-# and runs the README's batch files under wine's cmd.
+# clothoid-svg and clothoid-dxf draw; checks that a file that another
+# program holds open without sharing it is waited for as a lock is; makes
+# the ZIP package, checks its files and runs the worked example from it,
+# and makes it a second time in another folder: the same bytes; unpacks it
+# where the README installs it and runs the README's batch files under
+# wine's cmd.
 #
 #   .ci/windows.sh [LINUX_CLOTHOID]
 #
@@ -260,6 +262,78 @@ if $ok && cmp -s "$pic/$far/linux 道.dxf" "$pic/$far/windows 道.dxf"; then
 else
   failed=$((failed + 1))
   printf 'DIFFERS  %-34s\n' "clothoid-dxf drawing"
+fi
+
+# --- a file that another program holds open -----------------------------------
+# A program that has a file open without sharing it, as a CAD program may
+# keep temp.txt (FILE_SHARE_READ alone) or a point list (no sharing), is
+# waited for as a lock is: the note after a second, and the run complete
+# once the holder lets go; a holder that keeps temp.txt past 20 s gets the
+# refusal, temp.txt as it was.  Such a file was once refused at once with
+# "Permission denied".  The holder, tests/hold_open.c, built here, has the
+# file for 3 s from the moment it says so, or until the check lets it go;
+# the 20 s refusal, the same code for every file, is waited for once.
+n=$((n + 1))
+what=()
+hold=$scratch/hold
+mkdir -p "$hold"
+hold_exe=$hold/hold_open.exe
+x86_64-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror tests/hold_open.c -o "$hold_exe" 2>"$hold/cc.log" ||
+  what+=("tests/hold_open.c does not build: $(head -n 3 "$hold/cc.log")")
+# Runs the command $4... in the folder $1 while hold_open has the file $2
+# there, shared as $3 says, for at most $4 ms; leaves the status, standard
+# output and error (carriage returns dropped) there.
+held_run() {
+  local dir=$1 file=$2 share=$3 ms=$4
+  shift 4
+  rm -f "$dir/ready" "$dir/release"
+  (cd "$dir" && "$winerun" -t 120 "$hold_exe" "$file" "$share" ready "$ms" release >hold.txt 2>&1) &
+  local holder=$! i rc=0
+  for ((i = 0; i < 600; i++)); do
+    [ ! -e "$dir/ready" ] || break
+    sleep 0.1
+  done
+  [ -e "$dir/ready" ] || what+=("hold_open did not get ${dir##*/}/$file: $(tr '\n' ' ' <"$dir/hold.txt")")
+  (cd "$dir" && "$@" >stdout.raw 2>stderr.raw) || rc=$?
+  touch "$dir/release"
+  wait "$holder" || what+=("hold_open on ${dir##*/}/$file ended with status $?")
+  tr -d '\r' <"$dir/stdout.raw" >"$dir/stdout.txt"
+  tr -d '\r' <"$dir/stderr.raw" >"$dir/stderr.txt"
+  echo "$rc" >"$dir/status"
+}
+# What each case must give, from the Linux build.
+mkdir -p "$hold/want" "$hold/temp" "$hold/list" "$hold/never"
+cp "$scratch/ref.txt" "$hold/want/"
+(cd "$hold/want" && "$linux" ref.txt 100 0 50 10 1 && cp temp.txt w1.txt &&
+  "$(dirname "$linux")/clothoid-svg" -o picture.svg ref.txt w1.txt) || what+=("the Linux build's list and picture")
+for d in temp list never; do cp "$scratch/ref.txt" "$hold/$d/"; done
+# temp.txt, shared with readers only, let go after 3 s.
+cp "$scratch/ref.txt" "$hold/temp/temp.txt"
+held_run "$hold/temp" temp.txt read 3000 "$winerun" -t 120 "$exe" ref.txt 100 0 50 10 1
+[ "$(cat "$hold/temp/status")" = 0 ] && [ ! -s "$hold/temp/stdout.txt" ] &&
+  [ "$(cat "$hold/temp/stderr.txt")" = "clothoid: waiting for temp.txt, which another run or program holds" ] &&
+  cmp -s "$hold/temp/temp.txt" "$hold/want/temp.txt" ||
+  what+=("temp.txt held for 3 s: status $(cat "$hold/temp/status"), $(tr '\n' ' ' <"$hold/temp/stderr.txt")")
+# A point list of clothoid-svg.exe, shared with no one, let go after 3 s.
+cp "$hold/want/w1.txt" "$hold/list/"
+held_run "$hold/list" w1.txt none 3000 "$winerun" -t 120 "$svg_exe" -o picture.svg ref.txt w1.txt
+[ "$(cat "$hold/list/status")" = 0 ] &&
+  [ "$(cat "$hold/list/stderr.txt")" = "clothoid-svg: waiting for w1.txt, which another run or program holds" ] &&
+  cmp -s "$hold/list/picture.svg" "$hold/want/picture.svg" ||
+  what+=("a list held for 3 s: status $(cat "$hold/list/status"), $(tr '\n' ' ' <"$hold/list/stderr.txt")")
+# temp.txt held past the run's 20 s.
+cp "$scratch/ref.txt" "$hold/never/temp.txt"
+held_run "$hold/never" temp.txt read 60000 "$winerun" -t 120 "$exe" ref.txt 100 0 50 10 1
+[ "$(cat "$hold/never/status")" = 1 ] && [ "$(cat "$hold/never/stdout.txt")" = "cannot open : temp.txt" ] &&
+  [ "$(cat "$hold/never/stderr.txt")" = "clothoid: waiting for temp.txt, which another run or program holds
+clothoid: cannot open temp.txt: another run or program has held it for 20 s" ] &&
+  cmp -s "$hold/never/temp.txt" "$scratch/ref.txt" ||
+  what+=("temp.txt held for good: status $(cat "$hold/never/status"), $(tr '\n' ' ' <"$hold/never/stderr.txt")")
+if [ ${#what[@]} -eq 0 ]; then
+  printf 'same     %-34s %s\n' "a file held open" "temp.txt and a list waited for, temp.txt given up after 20 s"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "a file held open" "$(IFS=,; echo "${what[*]}")"
 fi
 
 # --- the ZIP package ----------------------------------------------------------

@@ -1,5 +1,6 @@
 // The part of the platform place that is the same on every system: the wait
-// for a lock of open_locked and open_shared, with its note, its time limit
+// for a lock of open_locked and open_shared (and for an open that another
+// program's hold on the file shuts out), with its note, its time limit
 // and its check that the name still stands for the file locked, and the
 // reasons of failures in messages.  It is plain C++ over the few calls of
 // platform_system.h, which platform_posix.cpp and platform_windows.cpp give;
@@ -68,9 +69,26 @@ locked_file open_under_lock(const char* path, bool exclusive, const wait_note& n
     const auto start = steady::now();
     waiting w;
     for (;;) {
-        const int fd = sys::open_fd(path, exclusive);
+        // An open that another program's hold on the file shuts out (on
+        // Windows, a handle that does not share it) is waited for as a lock
+        // is, with the same note and time limit; any other failure is the
+        // reason at once.
+        int fd = -1;
+        int err = 0;
+        const attempt opened = wait_for(
+            [&fd, &err, exclusive, path](long* holder) {
+                *holder = 0;  // a system that shuts an open out does not say who holds it
+                bool held = false;
+                fd = sys::open_fd(path, exclusive, &held);
+                err = errno;
+                return fd >= 0 ? attempt::locked : held ? attempt::held : attempt::unsupported;
+            },
+            note, start, w);
+        if (opened == attempt::held) {
+            return {nullptr, held_for_long(w.holder)};
+        }
         if (fd < 0) {
-            return {nullptr, sys::open_failure(path, errno)};
+            return {nullptr, sys::open_failure(path, err)};
         }
         // While it is held, the name is looked at on every try: a file
         // removed or replaced under its holder is not waited for.

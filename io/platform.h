@@ -60,7 +60,11 @@ struct locked_file {
 // Opens the file named path for writing in binary mode, creating it when it
 // is missing, and waits (see lock_give_up_after) until no other run or
 // program holds it: the stream then holds an exclusive lock on the file
-// until it is closed (fcntl on POSIX systems, LockFileEx on Windows).  Once
+// until it is closed (fcntl on POSIX systems, LockFileEx on Windows).  On
+// Windows a program that has the file open without sharing it (a CAD
+// program that reads temp.txt and lets no one write it) holds it too, and
+// is waited for in the same way; a real refusal (a read-only file, a
+// folder without rights) is the reason at once, as everywhere.  Once
 // locked, the file must still be the one of that name (the same device and
 // inode, or volume and file index): a file removed, renamed or replaced
 // meanwhile is let go and the name opened again (made again when it is

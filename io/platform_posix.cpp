@@ -124,8 +124,9 @@ std::string system_reason(int)
     return "";  // errno says it all
 }
 
-int open_fd(const char* path, bool for_writing)
+int open_fd(const char* path, bool for_writing, bool* held)
 {
+    *held = false;  // an open here is never shut out by another's
     // For writing without blocking: a FIFO that no process reads would hold
     // the open for ever, and fails at once instead (ENXIO).  The flag is
     // cleared once open.  A FIFO to read waits for its writer as ever.

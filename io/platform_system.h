@@ -18,8 +18,11 @@ enum class attempt { locked, held, unsupported, moved };
 
 // The file named path opened as a file descriptor: for writing, made when
 // it is missing and not emptied; for reading.  A FIFO to write that no
-// process reads fails at once.  -1, with errno set, on failure.
-int open_fd(const char* path, bool for_writing);
+// process reads fails at once.  -1, with errno set, on failure; *held then
+// tells whether it failed only because another process has the file open
+// in a way that shuts this open out for now (on Windows a handle that does
+// not share it, or its lock), which is waited for as a lock is.
+int open_fd(const char* path, bool for_writing, bool* held);
 
 // Tries once, without waiting, to lock the whole open file, however far it
 // grows: exclusive, or shared with other readers.  held: another process

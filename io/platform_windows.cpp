@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>  // _doserrno
 #include <mutex>
 #include <string>
 #include <vector>
@@ -216,12 +217,20 @@ std::string system_reason(int err)
     return "";
 }
 
-int open_fd(const char* path, bool for_writing)
+int open_fd(const char* path, bool for_writing, bool* held)
 {
-    if (for_writing) {
-        return above_standard(_wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE));
-    }
-    return above_standard(_wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY));
+    // _wopen shares the file with other readers and writers (_SH_DENYNO)
+    // and maps the system's error to errno: EACCES both for a real refusal
+    // (a read-only file, a folder without rights) and for a file that
+    // another program holds open without sharing it, or locked.  The
+    // system's own code, which it leaves in _doserrno, tells them apart.
+    const std::wstring name = wide(path);
+    _doserrno = 0;
+    const int fd = for_writing ? _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE)
+                               : _wopen(name.c_str(), _O_RDONLY | _O_BINARY);
+    const unsigned long code = _doserrno;
+    *held = fd < 0 && errno == EACCES && (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION);
+    return above_standard(fd);
 }
 
 // The file and anything beyond its end, without waiting.
