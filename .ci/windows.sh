@@ -271,8 +271,10 @@ fi
 # once the holder lets go; a holder that keeps temp.txt past 20 s gets the
 # refusal, temp.txt as it was.  Such a file was once refused at once with
 # "Permission denied".  The holder, tests/hold_open.c, built here, has the
-# file for 3 s from the moment it says so, or until the check lets it go;
-# the 20 s refusal, the same code for every file, is waited for once.
+# file for 6 s from the moment it says so, or until the check lets it go
+# (6 s, so that a program that wine is slow to start still meets the hold
+# for more than the second before the note); the 20 s refusal, the same
+# code for every file, is waited for once.
 n=$((n + 1))
 what=()
 hold=$scratch/hold
@@ -307,20 +309,20 @@ cp "$scratch/ref.txt" "$hold/want/"
 (cd "$hold/want" && "$linux" ref.txt 100 0 50 10 1 && cp temp.txt w1.txt &&
   "$(dirname "$linux")/clothoid-svg" -o picture.svg ref.txt w1.txt) || what+=("the Linux build's list and picture")
 for d in temp list never; do cp "$scratch/ref.txt" "$hold/$d/"; done
-# temp.txt, shared with readers only, let go after 3 s.
+# temp.txt, shared with readers only, let go after 6 s.
 cp "$scratch/ref.txt" "$hold/temp/temp.txt"
-held_run "$hold/temp" temp.txt read 3000 "$winerun" -t 120 "$exe" ref.txt 100 0 50 10 1
+held_run "$hold/temp" temp.txt read 6000 "$winerun" -t 120 "$exe" ref.txt 100 0 50 10 1
 [ "$(cat "$hold/temp/status")" = 0 ] && [ ! -s "$hold/temp/stdout.txt" ] &&
   [ "$(cat "$hold/temp/stderr.txt")" = "clothoid: waiting for temp.txt, which another run or program holds" ] &&
   cmp -s "$hold/temp/temp.txt" "$hold/want/temp.txt" ||
-  what+=("temp.txt held for 3 s: status $(cat "$hold/temp/status"), $(tr '\n' ' ' <"$hold/temp/stderr.txt")")
-# A point list of clothoid-svg.exe, shared with no one, let go after 3 s.
+  what+=("temp.txt held for 6 s: status $(cat "$hold/temp/status"), $(tr '\n' ' ' <"$hold/temp/stderr.txt")")
+# A point list of clothoid-svg.exe, shared with no one, let go after 6 s.
 cp "$hold/want/w1.txt" "$hold/list/"
-held_run "$hold/list" w1.txt none 3000 "$winerun" -t 120 "$svg_exe" -o picture.svg ref.txt w1.txt
+held_run "$hold/list" w1.txt none 6000 "$winerun" -t 120 "$svg_exe" -o picture.svg ref.txt w1.txt
 [ "$(cat "$hold/list/status")" = 0 ] &&
   [ "$(cat "$hold/list/stderr.txt")" = "clothoid-svg: waiting for w1.txt, which another run or program holds" ] &&
   cmp -s "$hold/list/picture.svg" "$hold/want/picture.svg" ||
-  what+=("a list held for 3 s: status $(cat "$hold/list/status"), $(tr '\n' ' ' <"$hold/list/stderr.txt")")
+  what+=("a list held for 6 s: status $(cat "$hold/list/status"), $(tr '\n' ' ' <"$hold/list/stderr.txt")")
 # temp.txt held past the run's 20 s.
 cp "$scratch/ref.txt" "$hold/never/temp.txt"
 held_run "$hold/never" temp.txt read 60000 "$winerun" -t 120 "$exe" ref.txt 100 0 50 10 1
