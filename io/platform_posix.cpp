@@ -280,6 +280,31 @@ extern "C" void end_on_signal(int sig)
 
 }  // namespace
 
+std::string file_name(const std::filesystem::path& p)
+{
+    return p.native();
+}
+
+// The same file: its device and inode.  A pipe or a terminal has them too.
+bool names_standard_output(const char* path)
+{
+    struct stat out = {};
+    struct stat named = {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path, &named) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+}
+
+bool names_device(const char*)
+{
+    return false;  // a device shows as one in its status
+}
+
+bool owned_by_another(const char* path)
+{
+    struct stat st = {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid();
+}
+
 std::string replace_file(const char* from, const char* to)
 {
     const signals_held held;
