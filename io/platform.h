@@ -164,6 +164,14 @@ std::string file_name(const std::filesystem::path& p);
 // nothing.
 bool names_standard_output(const char* path);
 
+// Makes the standard output stream write the bytes it is given, as a file
+// of open_file does: on Windows, where it is a text stream that writes
+// each LF as CR LF (_setmode with _O_BINARY); elsewhere it does so
+// already, and this does nothing.  For a program whose output is a file
+// (a picture, a drawing) and goes to standard output, called before
+// anything is written there.
+void standard_output_as_bytes();
+
 // Whether path names a device by its name alone, whatever is on the disk.
 // On Windows, the names that its rules for file names reserve: CON, PRN,
 // AUX, NUL, COM0 to COM9 and LPT0 to LPT9, and COM and LPT with the

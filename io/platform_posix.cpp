@@ -294,6 +294,8 @@ bool names_standard_output(const char* path)
            named.st_ino == out.st_ino;
 }
 
+void standard_output_as_bytes() {}
+
 bool names_device(const char*)
 {
     return false;  // a device shows as one in its status

@@ -387,6 +387,19 @@ bool names_standard_output(const char* path)
     return same;
 }
 
+// Not for a program started without standard output: the C library's
+// check of the descriptor may end the program (MSVC's invalid-parameter
+// handler), and there is nothing to write into.
+void standard_output_as_bytes()
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const int fd = _fileno(stdout);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && fd >= 0) {
+        std::fflush(stdout);
+        _setmode(fd, _O_BINARY);
+    }
+}
+
 // Windows's rule for its reserved names, on the last part of the name:
 // what comes before its first dot or colon, trailing spaces left out, is
 // one of them.  std::filesystem::status cannot tell:

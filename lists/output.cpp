@@ -36,6 +36,7 @@ bool output_file::open()
     // Standard output, also by a name of its file: written where the shell
     // put it, never replaced (the name of a file named in >>FILE too).
     if (path_.empty() || io::names_standard_output(path_.c_str())) {
+        io::standard_output_as_bytes();  // the bytes of a file of -o
         out_ = stdout;
         return true;
     }
