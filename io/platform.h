@@ -158,10 +158,10 @@ std::string file_name(const std::filesystem::path& p);
 // POSIX systems (also a pipe or a terminal, named as /dev/stdout or
 // /proc/self/fd/1), the same volume serial and file index of a file on disk
 // on Windows.  A program that is to write such a name writes into its
-// standard output, where the shell put it (appending with >>, after what
-// came before in { ...; } >FILE), rather than making or replacing a file of
-// that name.  false when standard output is closed or the name names
-// nothing.
+// standard output, where the shell put it (at the end of the file with
+// >>FILE, after what came before within { ...; } >FILE), rather than
+// making or replacing a file of that name.  false when standard output is
+// closed or the name names nothing.
 bool names_standard_output(const char* path);
 
 // Makes the standard output stream write the bytes it is given, as a file

@@ -16,7 +16,9 @@
 // failed writes; and the output
 // files replaced whole: made with O_EXCL, written through with fsync, put
 // in place with rename, and removed by the handler of SIGINT, SIGTERM and
-// SIGHUP while they are new.
+// SIGHUP while they are new; and the output names that are no file to
+// replace: the file of standard output (device and inode), another user's
+// file (st_uid against geteuid).
 #include "io/platform.h"
 
 #include "io/platform_system.h"

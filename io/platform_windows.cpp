@@ -17,7 +17,10 @@
 // without one of them; and
 // the output files replaced whole: made with CREATE_NEW, written through
 // with _commit, put in place with MoveFileExW, and removed by the handler of
-// Ctrl+C, Ctrl+Break and the closing of the console while they are new.
+// Ctrl+C, Ctrl+Break and the closing of the console while they are new; and
+// the output names that are no file to replace: the reserved device names
+// (NUL, CON, ...) and the file of standard output (volume serial and file
+// index), standard output set to binary for a drawing written there.
 #include "io/platform.h"
 
 #include "io/platform_system.h"

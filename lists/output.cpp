@@ -33,8 +33,9 @@ output_file::~output_file()
 
 bool output_file::open()
 {
-    // Standard output, also by a name of its file: written where the shell
-    // put it, never replaced (the name of a file named in >>FILE too).
+    // Standard output, also by a name of the file it writes into
+    // (/dev/stdout, the FILE of >>FILE): written where the shell put it,
+    // never replaced.
     if (path_.empty() || io::names_standard_output(path_.c_str())) {
         io::standard_output_as_bytes();  // the bytes of a file of -o
         out_ = stdout;
