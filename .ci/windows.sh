@@ -338,6 +338,79 @@ else
   printf 'DIFFERS  %-34s %s\n' "a file held open" "$(IFS=,; echo "${what[*]}")"
 fi
 
+# --- the output names of Windows ----------------------------------------------
+# The output names that Windows has of its own, for both drawing programs:
+# the reserved device names (NUL, nul.svg, Nul.dxf in a folder, and CON,
+# the console, which wine gives a program on a terminal: script) are
+# written as devices, status 0, no file made (they once failed with
+# "Permission denied" and "Invalid handle"); the file that standard output
+# writes into, named by -o, gets the output after what it held, as >>
+# appends (it was once refused, the file being open); standard output gets
+# the bytes that Linux writes (it was a text stream, whose CR LF made the
+# DXF's CR LF a CR CR LF); and a name with an unpaired surrogate, which
+# NTFS allows, is written or refused with "cannot write" (wine's file
+# system cannot hold it), never an abort (it once ended in one, status 3).
+# The launcher passes what a Unix command line cannot: the surrogate, and
+# a standard output opened by a Windows program, as cmd opens it.
+n=$((n + 1))
+what=()
+names=$scratch/names
+mkdir -p "$names/dir"
+cp "$scratch/ref.txt" "$names/ref.txt"
+cp "$pic/w0.txt" "$names/w0.txt"
+launch=$names/launch.exe
+x86_64-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -municode "$root/tests/launch.c" -o "$launch" 2>"$names/cc.log" ||
+  what+=("tests/launch.c does not build: $(head -n 3 "$names/cc.log")")
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+for prog in svg dxf; do
+  prog_exe=$root/build-mingw/clothoid-$prog.exe
+  (cd "$names" && "$(dirname "$linux")/clothoid-$prog" ref.txt w0.txt >linux.$prog) || what+=("clothoid-$prog on Linux failed")
+  [ "$prog" = svg ] && shows='<svg' || shows=SECTION
+  for out in NUL nul.$prog dir/Nul.$prog; do
+    rc=0
+    (cd "$names" && "$winerun" -t 120 "$prog_exe" -o "$out" ref.txt w0.txt >stdout.txt 2>stderr.txt) || rc=$?
+    [ "$rc" = 0 ] && [ ! -s "$names/stdout.txt" ] && ! ls "$names" "$names/dir" | grep -qi '^nul' ||
+      what+=("clothoid-$prog -o $out: status $rc, $(tr -d '\r' <"$names/stderr.txt") $(ls "$names/dir")")
+  done
+  if command -v script >/dev/null; then
+    # Started by wine itself: wine.sh holds standard output in a file, and
+    # the console of a program whose output is no terminal shows nothing.
+    rc=0
+    con=$(printf '%q ' timeout --foreground 120 "$wine" "$prog_exe" -o CON ref.txt w0.txt)
+    (cd "$names" && timeout 180 script -qec "$con" /dev/null >typescript.txt 2>&1) || rc=$?
+    [ "$rc" = 0 ] && grep -qaF "$shows" "$names/typescript.txt" && ! ls "$names" | grep -qi '^con' ||
+      what+=("clothoid-$prog -o CON: status $rc, $(tr -d '\r' <"$names/typescript.txt" | grep -a 'cannot' | head -n 2 || true)")
+  else
+    echo "note: no script (bsdutils) here: -o CON, which needs a console, not tried"
+  fi
+  rc=0
+  (cd "$names" && "$winerun" -t 120 "$prog_exe" ref.txt w0.txt >stdout.$prog 2>stderr.txt) || rc=$?
+  [ "$rc" = 0 ] && cmp -s "$names/linux.$prog" "$names/stdout.$prog" ||
+    what+=("clothoid-$prog onto standard output: status $rc, not the bytes of Linux")
+  printf 'precious\n' >"$names/log.txt"
+  rc=0
+  (cd "$names" && "$winerun" -t 120 "$launch" --append log.txt "$(winpath "$prog_exe")" -o log.txt ref.txt w0.txt \
+    2>stderr.txt) || rc=$?
+  [ "$rc" = 0 ] && { printf 'precious\n'; cat "$names/linux.$prog"; } | cmp -s - "$names/log.txt" ||
+    what+=("clothoid-$prog -o log.txt >>log.txt: status $rc, $(tr -d '\r' <"$names/stderr.txt")")
+  rc=0
+  (cd "$names" && "$winerun" -t 120 "$launch" "$(winpath "$prog_exe")" -o "a{D800}b.$prog" ref.txt w0.txt \
+    >stdout.txt 2>stderr.txt) || rc=$?
+  tr -d '\r' <"$names/stderr.txt" >"$names/stderr.lf"
+  case $rc in
+    0) [ ! -s "$names/stderr.lf" ] || what+=("clothoid-$prog -o a<U+D800>b.$prog: status 0, $(cat "$names/stderr.lf")") ;;
+    1) [ "$(wc -l <"$names/stderr.lf")" = 1 ] && LC_ALL=C grep -qa "^clothoid-$prog: cannot write a.*b\.$prog: ." "$names/stderr.lf" ||
+      what+=("clothoid-$prog -o a<U+D800>b.$prog: $(cat "$names/stderr.lf")") ;;
+    *) what+=("clothoid-$prog -o a<U+D800>b.$prog: status $rc, $(head -n 2 "$names/stderr.lf")") ;;
+  esac
+done
+if [ ${#what[@]} -eq 0 ]; then
+  printf 'same     %-34s %s\n' "output names" "NUL, nul.EXT, CON, standard output's own file, a lone surrogate"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  %-34s %s\n' "output names" "$(IFS=,; echo "${what[*]}")"
+fi
+
 # --- the ZIP package ----------------------------------------------------------
 # cpack -G ZIP, unpacked into a folder of its own named in three scripts:
 # the programs with their version resources, the licence, the README and

@@ -151,6 +151,52 @@ std::FILE* create_new(const char* path);
 // false, with errno set, when the system reports a fault.
 bool sync_file(std::FILE* stream);
 
+// The name of p as the functions here take it, the inverse of file_path:
+// on Windows its UTF-16 name as UTF-8, an unpaired surrogate carried as
+// its three bytes (io/utf.h), so that every name that file_path makes comes
+// back whole and nothing throws; elsewhere the bytes of p.
+std::string file_name(const std::filesystem::path& p);
+
+// Whether the file named path, its links followed, is the very file that
+// the program's standard output writes into: the same device and inode on
+// POSIX systems (also a pipe or a terminal, named as /dev/stdout or
+// /proc/self/fd/1), the same volume serial and file index of a file on disk
+// on Windows.  A program that is to write such a name writes into its
+// standard output, where the shell put it (at the end of the file with
+// >>FILE, after what came before within { ...; } >FILE), rather than
+// making or replacing a file of that name.  false when standard output is
+// closed or the name names nothing.
+bool names_standard_output(const char* path);
+
+// Makes the standard output stream write the bytes it is given, as a file
+// of open_file does: on Windows, where it is a text stream that writes
+// each LF as CR LF (_setmode with _O_BINARY); elsewhere it does so
+// already, and this does nothing.  For a program whose output is a file
+// (a picture, a drawing) and goes to standard output, called before
+// anything is written there.
+void standard_output_as_bytes();
+
+// Whether path names a device by its name alone, whatever is on the disk.
+// On Windows, the names that its rules for file names reserve: CON, PRN,
+// AUX, NUL, COM0 to COM9 and LPT0 to LPT9, and COM and LPT with the
+// superscript digits U+00B9, U+00B2 and U+00B3; in any case, with any
+// extension or trailing spaces, also as the last part of a path (NUL,
+// nul.svg, C:\out\Com1.dxf): the system opens the device for each of them,
+// and no file of that name can be made.  Elsewhere false: a device is a
+// file of the file system there, and its status says what it is.
+bool names_device(const char* path);
+
+// Whether the file named path, its links followed, is a regular file whose
+// owner is not the effective user of the program (a file of another user
+// that root or a member of its group may write).  A program writes such a
+// file in place, so that its owner, group, links and permissions stay: a
+// new file put in its place would be the runner's.  Windows: false.  There
+// the owner counts for little beside the file's access list, and it can be
+// read only through the security calls of advapi32.dll, which the programs
+// do not load (they need only kernel32.dll and the C run-time library); a
+// file there is replaced as any other.
+bool owned_by_another(const char* path);
+
 // Renames the file from to the name to, replacing the file of that name in
 // one step if there is one (rename; MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING on Windows, whose rename refuses an existing

@@ -16,7 +16,9 @@
 // failed writes; and the output
 // files replaced whole: made with O_EXCL, written through with fsync, put
 // in place with rename, and removed by the handler of SIGINT, SIGTERM and
-// SIGHUP while they are new.
+// SIGHUP while they are new; and the output names that are no file to
+// replace: the file of standard output (device and inode), another user's
+// file (st_uid against geteuid).
 #include "io/platform.h"
 
 #include "io/platform_system.h"
@@ -280,6 +282,33 @@ extern "C" void end_on_signal(int sig)
 }
 
 }  // namespace
+
+std::string file_name(const std::filesystem::path& p)
+{
+    return p.native();
+}
+
+// The same file: its device and inode.  A pipe or a terminal has them too.
+bool names_standard_output(const char* path)
+{
+    struct stat out = {};
+    struct stat named = {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path, &named) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+}
+
+void standard_output_as_bytes() {}
+
+bool names_device(const char*)
+{
+    return false;  // a device shows as one in its status
+}
+
+bool owned_by_another(const char* path)
+{
+    struct stat st = {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid();
+}
 
 std::string replace_file(const char* from, const char* to)
 {

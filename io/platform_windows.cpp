@@ -17,7 +17,10 @@
 // without one of them; and
 // the output files replaced whole: made with CREATE_NEW, written through
 // with _commit, put in place with MoveFileExW, and removed by the handler of
-// Ctrl+C, Ctrl+Break and the closing of the console while they are new.
+// Ctrl+C, Ctrl+Break and the closing of the console while they are new; and
+// the output names that are no file to replace: the reserved device names
+// (NUL, CON, ...) and the file of standard output (volume serial and file
+// index), standard output set to binary for a drawing written there.
 #include "io/platform.h"
 
 #include "io/platform_system.h"
@@ -364,6 +367,90 @@ std::FILE* create_new(const char* path)
 bool sync_file(std::FILE* stream)
 {
     return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+}
+
+std::string file_name(const std::filesystem::path& p)
+{
+    const std::wstring& w = p.native();
+    return to_utf8(std::u16string(w.begin(), w.end()));
+}
+
+// The same file on disk: its volume serial and file index.  A console or
+// a pipe has none to compare, and is written as it is.
+bool names_standard_output(const char* path)
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION out_info = {};
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(out, &out_info)) {
+        return false;
+    }
+    // No access asked: only the file's identity, whoever has it open.
+    const HANDLE named = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool same = GetFileInformationByHandle(named, &info) != 0 &&
+                      info.dwVolumeSerialNumber == out_info.dwVolumeSerialNumber &&
+                      info.nFileIndexHigh == out_info.nFileIndexHigh && info.nFileIndexLow == out_info.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// Not for a program started without standard output: the C library's
+// check of the descriptor may end the program (MSVC's invalid-parameter
+// handler), and there is nothing to write into.
+void standard_output_as_bytes()
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const int fd = _fileno(stdout);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && fd >= 0) {
+        std::fflush(stdout);
+        _setmode(fd, _O_BINARY);
+    }
+}
+
+// Windows's rule for its reserved names, on the last part of the name:
+// what comes before its first dot or colon, trailing spaces left out, is
+// one of them.  std::filesystem::status cannot tell:
+// mingw-w64's says that NUL is not found.
+bool names_device(const char* path)
+{
+    std::string_view name = path;
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    } else if (name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);  // C:NUL, relative to the drive's folder
+    }
+    name = name.substr(0, name.find_first_of(".:"));
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
+        return true;
+    }
+    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) {
+        return false;
+    }
+    const std::string_view digit = std::string_view(upper).substr(3);
+    // A digit, or a superscript one, two or three (UTF-8 C2 B9, C2 B2, C2 B3).
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+           digit == "\xC2\xB3";
+}
+
+// Ownership is left as it is on Windows (io/platform.h says why).
+bool owned_by_another(const char*)
+{
+    return false;
 }
 
 std::string replace_file(const char* from, const char* to)

@@ -19,13 +19,6 @@ constexpr int max_links = 40;
 // giving up: each that exists belongs to someone else.
 constexpr int max_fresh = 100;
 
-// The name as the platform functions take it (UTF-8 on Windows).
-std::string name_of(const fs::path& p)
-{
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
-
 }  // namespace
 
 output_file::output_file(std::string path) : path_(std::move(path)) {}
@@ -40,9 +33,16 @@ output_file::~output_file()
 
 bool output_file::open()
 {
-    if (path_.empty()) {
+    // Standard output, also by a name of the file it writes into
+    // (/dev/stdout, the FILE of >>FILE): written where the shell put it,
+    // never replaced.
+    if (path_.empty() || io::names_standard_output(path_.c_str())) {
+        io::standard_output_as_bytes();  // the bytes of a file of -o
         out_ = stdout;
         return true;
+    }
+    if (io::names_device(path_.c_str())) {
+        return write_directly();
     }
     // What the name stands for, as the system follows its links (also
     // /dev/stdout and /proc/self/fd/N, whose links name no file).
@@ -73,7 +73,10 @@ bool output_file::open()
     if (fs::is_regular_file(st) && !fs::is_regular_file(fs::status(p, ec))) {
         return write_directly();  // a link the system resolves but names no file
     }
-    target_ = name_of(p);
+    target_ = io::file_name(p);
+    if (io::owned_by_another(target_.c_str())) {
+        return write_directly();  // in place, so that it stays the owner's
+    }
     if (fs::is_regular_file(st)) {
         // Replaced only where it could have been written.
         std::FILE* old = io::open_file(target_.c_str(), "r+b");

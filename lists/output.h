@@ -10,9 +10,18 @@
 //   refused, as writing into it would be.
 // - A name that does not exist yet: the same, so that a failed write leaves
 //   no file at all.
-// - A device, a FIFO or a pipe (/dev/null, >(...)): written directly, never
+// - A regular file of another owner (links followed; what root or a member
+//   of its group may write): written directly, in place, so that its owner,
+//   group, links and permissions stay; what a failed write put there stays
+//   there.  A new file put in its place would be the runner's.
+// - A device, a FIFO or a pipe (/dev/null, >(...)), and on Windows a
+//   reserved device name (NUL, nul.svg, CON, COM1): written directly, never
 //   removed; what a failed write put there stays there.
-// - Standard output, for the name "": written directly.
+// - Standard output, for the name "" and for any name of the file standard
+//   output writes into (/dev/stdout, /proc/self/fd/1, the FILE of >>FILE;
+//   links followed): written into the standard output stream itself, so
+//   that what the shell put there before stays and nothing is truncated or
+//   renamed.
 #ifndef CLOTHOID_LISTS_OUTPUT_H
 #define CLOTHOID_LISTS_OUTPUT_H
 

@@ -204,6 +204,10 @@ cp old.dxf target.dxf && ln -s target.dxf link.dxf
 mkfifo pipe.dxf && { cat pipe.dxf >piped.dxf & } && "$dxf" -o pipe.dxf ref.txt a100w1.txt && wait
 [ -p pipe.dxf ] && cmp -s piped.dxf target.dxf || fail "-o FIFO did not write the drawing into it"
 drawing target.dxf ref.txt a100w1.txt a100w1.txt
+# Standard output by the name of its file, and a file of another user:
+# written where they are, never replaced.
+standard_output_named clothoid-dxf "$dxf" ref.txt a100w1.txt
+others_file_kept clothoid-dxf "$dxf" ref.txt a100w1.txt
 # A full device of the test's own, and a link to it.
 full_device_kept clothoid-dxf "$dxf" ref.txt a100w1.txt
 # Ended by a signal while it waits for a list (a FIFO that no program

@@ -7,7 +7,8 @@
 # finish, which ends the test: status 1 when a check failed, else the
 # summary line given; and the checks that both drawing programs pass: the
 # failed writes they report (full_device_kept, standard_output_fails),
-# signals (signals_remove_new), refused output names
+# output names that must not be replaced (standard_output_named,
+# others_file_kept), signals (signals_remove_new), refused output names
 # (output_names_refused), memory limits (memory_limits_hold, and sanitized
 # for the builds they do not suit), a FIFO or a device as the
 # reference-point file (reference_fifo_noted) and files that another
@@ -80,6 +81,65 @@ standard_output_fails() {
   rc=$?
   [ $rc = 1 ] && grep -qxF "$name: cannot write standard output: Bad file descriptor" err.txt ||
     fail "a closed standard output: status $rc, $(cat err.txt)"
+}
+
+# standard_output_named NAME PROGRAM ARGS...: PROGRAM -o OUT ARGS, with
+# OUT a name of the very file of its standard output (/dev/stdout,
+# /proc/self/fd/1, the file's own name, a link to it), writes where the
+# shell put standard output, status 0: after what the file held, with
+# >>FILE, and between the lines of { echo HEAD; ...; echo FOOT; } >FILE.  (A
+# new file was once renamed over it: what the file held, and what the shell
+# wrote after, was lost.)
+standard_output_named() {
+  local name=$1 out rc
+  shift
+  "$@" >plain.out 2>err.txt || fail "$name $*: $(cat err.txt)"
+  ln -s log.txt log-link.txt
+  for out in /dev/stdout /proc/self/fd/1 log.txt log-link.txt; do
+    [ -e "$out" ] || continue  # no /proc here
+    printf 'precious\n' >log.txt
+    "$1" -o "$out" "${@:2}" >>log.txt 2>err.txt
+    rc=$?
+    [ $rc = 0 ] && { printf 'precious\n'; cat plain.out; } | cmp -s - log.txt ||
+      fail "$name -o $out >>log.txt: status $rc, log.txt $(head -c 100 log.txt | tr '\n' ' ') $(cat err.txt)"
+    { echo HEAD; "$1" -o "$out" "${@:2}"; echo FOOT; } >log.txt 2>err.txt
+    { echo HEAD; cat plain.out; echo FOOT; } | cmp -s - log.txt ||
+      fail "$name -o $out in { echo HEAD; ...; echo FOOT; } >log.txt: $(head -c 100 log.txt | tr '\n' ' ') $(cat err.txt)"
+  done
+  [ -L log-link.txt ] || fail "$name -o log-link.txt >>log.txt replaced the link"
+  ls ./*.new* >/dev/null 2>&1 && fail "$name -o onto standard output left $(ls ./*.new*)"
+  rm -f plain.out log.txt log-link.txt
+}
+
+# others_file_kept NAME PROGRAM ARGS...: PROGRAM -o OUT ARGS, with OUT a
+# file of another user (nobody's, mode 664, with a second hard link), run by
+# root, writes OUT in place, status 0: its owner, group, mode and links stay
+# and both names hold the output.  (The new file renamed over it was once
+# root's, and the second link kept the old bytes.)  Tried only as root, where
+# chown can give the file away.
+others_file_kept() {
+  local name=$1 rc before
+  shift
+  if [ "$(id -u)" != 0 ]; then
+    echo "note: not root: a file of another user as -o OUT not tried"
+    return
+  fi
+  printf 'old\n' >others.out
+  if ! chown nobody: others.out 2>/dev/null; then
+    echo "note: chown nobody: fails here: a file of another user as -o OUT not tried"
+    rm -f others.out
+    return
+  fi
+  chmod 664 others.out && ln others.out others-link.out
+  before=$(stat -c '%U:%G %a %h %i' others.out)
+  "$@" >plain.out 2>err.txt || fail "$name $*: $(cat err.txt)"
+  "$1" -o others.out "${@:2}" 2>err.txt
+  rc=$?
+  [ $rc = 0 ] && cmp -s plain.out others.out && cmp -s plain.out others-link.out ||
+    fail "$name -o OUT of another user: status $rc, $(head -c 100 others.out) $(cat err.txt)"
+  [ "$(stat -c '%U:%G %a %h %i' others.out)" = "$before" ] ||
+    fail "$name -o OUT of another user: $before became $(stat -c '%U:%G %a %h %i' others.out)"
+  rm -f others.out others-link.out plain.out
 }
 
 # signals_remove_new NAME OUT PROGRAM ARGS...: PROGRAM -o OUT ARGS, ended by

@@ -26,6 +26,7 @@
 #include "lists/sink.h"
 #include "feed.h"
 #include "by_name.h"
+#include "skips.h"
 
 namespace {
 
@@ -106,7 +107,12 @@ protected:
     bool write(const fs::path& name, const std::string& text, const std::string& write_fault = "")
     {
         const std::u8string u = name.u8string();
-        lists::output_file out(std::string(u.begin(), u.end()));
+        return write_named(std::string(u.begin(), u.end()), text, write_fault);
+    }
+    // The same, the name given as the programs get it (UTF-8 on Windows).
+    bool write_named(const std::string& name, const std::string& text, const std::string& write_fault = "")
+    {
+        lists::output_file out(name);
         if (!out.open()) {
             fault_ = out.fault();
             return false;
@@ -206,6 +212,62 @@ TEST_F(output, keeps_the_permissions)
     EXPECT_EQ(fs::status(pic).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #endif
+
+// On Windows, -o NUL, -o nul.svg and the other reserved names once failed
+// ("Permission denied"): the system's status of NUL is "not found", and a
+// new file was made beside it to be renamed.  They are devices, in any
+// folder, with any extension, and written as such; elsewhere they are
+// names like any other.
+TEST(output_names, reserved_device_names_on_windows)
+{
+    struct name_case {
+        const char* name;
+        bool device;  // on Windows
+    };
+    const name_case cases[] = {
+        // Devices: any case, extension, folder, trailing spaces or stream.
+        {"NUL", true}, {"nul.svg", true}, {"Con", true}, {"prn.dxf", true}, {"aux", true},
+        {"C:\\out\\Com1.dxf", true}, {"dir/LPT9.a.b", true}, {"NUL  .svg", true}, {"C:nul", true},
+        {"nul:", true}, {"COM0", true}, {"lpt\xC2\xB3.txt", true},
+        // Names like any other.
+        {"null", false}, {"nul-road.svg", false}, {"COM10", false}, {"CONSOLE.svg", false}, {"NUL/x.svg", false},
+        {"road.nul", false}, {"LPT", false}, {"dir/", false}, {"", false},
+    };
+    for (const name_case& c : cases) {
+        EXPECT_EQ(io::names_device(c.name), skips::windows && c.device) << "\"" << c.name << "\"";
+    }
+}
+
+TEST_F(output, writes_a_reserved_device_name_directly)
+{
+    EXPECT_TRUE(write(dir_ / "nul.svg", "gone")) << fault_;
+    EXPECT_TRUE(write(dir_ / "NUL", "gone")) << fault_;
+    const std::vector<std::string> files = skips::windows ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"NUL", "nul.svg"};
+    EXPECT_EQ(names(), files);
+}
+
+// A name with an unpaired surrogate, which an NTFS name may hold (on
+// Windows; elsewhere its three bytes are a name like any other), once ended
+// the programs in an abort: turning the name that the links end at back
+// into UTF-8 threw.  It is written, or refused with the system's reason
+// where the file system cannot hold it (wine), and nothing throws.
+TEST_F(output, takes_a_name_with_an_unpaired_surrogate)
+{
+    const std::u8string dir = dir_.u8string();
+    const std::string name = std::string(dir.begin(), dir.end()) + "/a\xED\xA0\x80" "b.svg";
+    bool ok = false;
+    EXPECT_NO_THROW(ok = write_named(name, "drawn"));
+    if (ok) {
+        const std::vector<std::string> got = names();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(contents(io::file_path(name.c_str())), "drawn");
+    } else {
+        EXPECT_EQ(fault_.rfind("cannot write " + name + ": ", 0), 0u) << fault_;
+        EXPECT_GT(fault_.size(), ("cannot write " + name + ": ").size()) << fault_;
+        EXPECT_TRUE(skips::windows) << fault_;
+    }
+}
 
 // ---- files of the programs' own -------------------------------------------
 

@@ -249,6 +249,10 @@ leftover=$(ls -- *.new* 2>/dev/null)
 [ -z "$leftover" ] || fail "files left beside the pictures: $leftover"
 # A pipe named through the links of /dev/stdout, which name no file.
 "$svg" -o /dev/stdout ref.txt w0.txt | xmllint --noout - || fail "-o /dev/stdout into a pipe does not draw"
+# Standard output by the name of its file, and a file of another user:
+# written where they are, never replaced.
+standard_output_named clothoid-svg "$svg" ref.txt w0.txt
+others_file_kept clothoid-svg "$svg" ref.txt w0.txt
 # A full device of the test's own, and a link to it.
 full_device_kept clothoid-svg "$svg" ref.txt w0.txt
 
