@@ -345,7 +345,9 @@ fi
 # written as devices, status 0, no file made (they once failed with
 # "Permission denied" and "Invalid handle"); the file that standard output
 # writes into, named by -o, gets the output after what it held, as >>
-# appends (it was once refused, the file being open); standard output gets
+# appends (it was once refused, the file being open), and one that
+# standard output has open at its start is replaced or, where the handle
+# forbids that, refused and left as it was; standard output gets
 # the bytes that Linux writes (it was a text stream, whose CR LF made the
 # DXF's CR LF a CR CR LF); and a name with an unpaired surrogate, which
 # NTFS allows, is written or refused with "cannot write" (wine's file
@@ -393,6 +395,20 @@ for prog in svg dxf; do
     2>stderr.txt) || rc=$?
   [ "$rc" = 0 ] && { printf 'precious\n'; cat "$names/linux.$prog"; } | cmp -s - "$names/log.txt" ||
     what+=("clothoid-$prog -o log.txt >>log.txt: status $rc, $(tr -d '\r' <"$names/stderr.txt")")
+  # Standard output open at the start of a longer file: not written over
+  # from its start (the old tail once stayed after the output, status 0).
+  # The file is replaced, or, where the open handle lets no one rename over
+  # it (Windows, a handle without FILE_SHARE_DELETE), refused with the
+  # system's reason and left as it was.
+  head -c 20000 /dev/zero | tr '\0' x >"$names/long.txt"
+  cp "$names/long.txt" "$names/long.old"
+  rc=0
+  (cd "$names" && "$winerun" -t 120 "$launch" --at-start long.txt "$(winpath "$prog_exe")" -o long.txt ref.txt w0.txt \
+    2>stderr.txt) || rc=$?
+  { [ "$rc" = 0 ] && cmp -s "$names/linux.$prog" "$names/long.txt"; } ||
+    { [ "$rc" = 1 ] && grep -q "^clothoid-$prog: cannot write long.txt: ." "$names/stderr.txt" &&
+      cmp -s "$names/long.old" "$names/long.txt"; } ||
+    what+=("clothoid-$prog -o long.txt with standard output at its start: status $rc, $(tr -d '\r' <"$names/stderr.txt")")
   rc=0
   (cd "$names" && "$winerun" -t 120 "$launch" "$(winpath "$prog_exe")" -o "a{D800}b.$prog" ref.txt w0.txt \
     >stdout.txt 2>stderr.txt) || rc=$?

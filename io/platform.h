@@ -158,14 +158,20 @@ bool sync_file(std::FILE* stream);
 std::string file_name(const std::filesystem::path& p);
 
 // Whether the file named path, its links followed, is the very file that
-// the program's standard output writes into: the same device and inode on
-// POSIX systems (also a pipe or a terminal, named as /dev/stdout or
-// /proc/self/fd/1), the same volume serial and file index of a file on disk
-// on Windows.  A program that is to write such a name writes into its
-// standard output, where the shell put it (at the end of the file with
-// >>FILE, after what came before within { ...; } >FILE), rather than
-// making or replacing a file of that name.  false when standard output is
-// closed or the name names nothing.
+// the program's standard output writes into, at its end: the same device
+// and inode on POSIX systems (also a pipe or a terminal, named as
+// /dev/stdout or /proc/self/fd/1), the same volume serial and file index
+// of a file on disk on Windows; a regular file only where standard output
+// writes at its end (opened to append, or at an offset that is its size;
+// on POSIX systems also not opened only to read).  A program that is to
+// write such a name writes into its standard output, where the shell put
+// it (at the end of the file with >>FILE, after what came before within
+// { ...; } >FILE), rather than making or replacing a file of that name;
+// written at an earlier place (1<>FILE), the output would leave the old
+// file's tail after it, and such a file is replaced as any other (on
+// Windows refused, and left as it was, where the handle of standard output
+// lets no one rename over it).  false when standard output is closed or
+// the name names nothing.
 bool names_standard_output(const char* path);
 
 // Makes the standard output stream write the bytes it is given, as a file
@@ -177,13 +183,15 @@ bool names_standard_output(const char* path);
 void standard_output_as_bytes();
 
 // Whether path names a device by its name alone, whatever is on the disk.
-// On Windows, the names that its rules for file names reserve: CON, PRN,
-// AUX, NUL, COM0 to COM9 and LPT0 to LPT9, and COM and LPT with the
-// superscript digits U+00B9, U+00B2 and U+00B3; in any case, with any
-// extension or trailing spaces, also as the last part of a path (NUL,
-// nul.svg, C:\out\Com1.dxf): the system opens the device for each of them,
-// and no file of that name can be made.  Elsewhere false: a device is a
-// file of the file system there, and its status says what it is.
+// On Windows, the names that every version of the system keeps for its
+// devices: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9; in any case,
+// with any extension or trailing spaces, also as the last part of a path
+// (NUL, nul.svg, C:\out\Com1.dxf): the system opens the device for each of
+// them, and no file of that name can be made.  (COM0, LPT0 and COM or LPT
+// with a superscript digit are names that some versions keep and others
+// store as files: taken as files, which are replaced whole.)  Elsewhere
+// false: a device is a file of the file system there, and its status says
+// what it is.
 bool names_device(const char* path);
 
 // Whether the file named path, its links followed, is a regular file whose

@@ -289,12 +289,21 @@ std::string file_name(const std::filesystem::path& p)
 }
 
 // The same file: its device and inode.  A pipe or a terminal has them too.
+// A regular file only where standard output may write and writes at its
+// end: opened for appending, or at an offset that is the file's size.
 bool names_standard_output(const char* path)
 {
     struct stat out = {};
     struct stat named = {};
-    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path, &named) == 0 && named.st_dev == out.st_dev &&
-           named.st_ino == out.st_ino;
+    if (::fstat(STDOUT_FILENO, &out) != 0 || ::stat(path, &named) != 0 || named.st_dev != out.st_dev ||
+        named.st_ino != out.st_ino) {
+        return false;
+    }
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) {
+        return false;
+    }
+    return !S_ISREG(out.st_mode) || (flags & O_APPEND) != 0 || ::lseek(STDOUT_FILENO, 0, SEEK_CUR) == out.st_size;
 }
 
 void standard_output_as_bytes() {}

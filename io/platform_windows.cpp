@@ -396,7 +396,14 @@ bool names_standard_output(const char* path)
                       info.dwVolumeSerialNumber == out_info.dwVolumeSerialNumber &&
                       info.nFileIndexHigh == out_info.nFileIndexHigh && info.nFileIndexLow == out_info.nFileIndexLow;
     CloseHandle(named);
-    return same;
+    // Only where standard output writes at the file's end (cmd's >> puts
+    // it there): written at an earlier place, the picture would leave the
+    // old file's tail after it.
+    LARGE_INTEGER at = {};
+    LARGE_INTEGER size = {};
+    const LARGE_INTEGER none = {};
+    return same && SetFilePointerEx(out, none, &at, FILE_CURRENT) && GetFileSizeEx(out, &size) &&
+           at.QuadPart == size.QuadPart;
 }
 
 // Not for a program started without standard output: the C library's
@@ -438,13 +445,11 @@ bool names_device(const char* path)
     if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
         return true;
     }
-    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) {
-        return false;
-    }
-    const std::string_view digit = std::string_view(upper).substr(3);
-    // A digit, or a superscript one, two or three (UTF-8 C2 B9, C2 B2, C2 B3).
-    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
-           digit == "\xC2\xB3";
+    // COM1 to COM9 and LPT1 to LPT9.  Not COM0, LPT0 and the superscript
+    // digits, which some versions of the system keep as plain files: such
+    // a file written in place would be left half written by a failed write.
+    return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '1' && upper[3] <= '9';
 }
 
 // Ownership is left as it is on Windows (io/platform.h says why).

@@ -152,9 +152,13 @@ bool output_file::finish(const std::string& write_fault)
     return true;
 }
 
+// A failure that the C library reports without a reason (on Windows a
+// close whose flush of a full disk fails leaves errno 0, and the system's
+// last error is what an earlier call left) is an input/output error, as
+// the sink says of such a write.
 bool output_file::fail(int err)
 {
-    return fail(io::error_reason(err));
+    return fail(io::error_reason(err != 0 ? err : EIO));
 }
 
 bool output_file::fail(const std::string& reason)

@@ -18,10 +18,12 @@
 //   reserved device name (NUL, nul.svg, CON, COM1): written directly, never
 //   removed; what a failed write put there stays there.
 // - Standard output, for the name "" and for any name of the file standard
-//   output writes into (/dev/stdout, /proc/self/fd/1, the FILE of >>FILE;
-//   links followed): written into the standard output stream itself, so
-//   that what the shell put there before stays and nothing is truncated or
-//   renamed.
+//   output writes into at its end (/dev/stdout, /proc/self/fd/1, the FILE
+//   of >>FILE; links followed: io::names_standard_output): written into the
+//   standard output stream itself, so that what the shell put there before
+//   stays and nothing is truncated or renamed.  A file that standard output
+//   has open at an earlier place (1<>FILE) or only to read is replaced as
+//   any other.
 #ifndef CLOTHOID_LISTS_OUTPUT_H
 #define CLOTHOID_LISTS_OUTPUT_H
 

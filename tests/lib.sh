@@ -89,7 +89,8 @@ standard_output_fails() {
 # shell put standard output, status 0: after what the file held, with
 # >>FILE, and between the lines of { echo HEAD; ...; echo FOOT; } >FILE.  (A
 # new file was once renamed over it: what the file held, and what the shell
-# wrote after, was lost.)
+# wrote after, was lost.)  Standard output open at the file's start, or
+# only to read, leaves it to be replaced.
 standard_output_named() {
   local name=$1 out rc
   shift
@@ -107,6 +108,18 @@ standard_output_named() {
       fail "$name -o $out in { echo HEAD; ...; echo FOOT; } >log.txt: $(head -c 100 log.txt | tr '\n' ' ') $(cat err.txt)"
   done
   [ -L log-link.txt ] || fail "$name -o log-link.txt >>log.txt replaced the link"
+  # Standard output open on the file at its start without emptying it
+  # (1<>), or only to read (1<): the file is replaced as any other.  (The
+  # first once left the old file's tail after the output, status 0; the
+  # second was refused with "Bad file descriptor".)
+  head -c 20000 /dev/zero | tr '\0' x >log.txt
+  "$1" -o log.txt "${@:2}" 1<>log.txt 2>err.txt
+  rc=$?
+  [ $rc = 0 ] && cmp -s plain.out log.txt || fail "$name -o log.txt 1<>log.txt: status $rc, $(cat err.txt)"
+  printf 'precious\n' >log.txt
+  "$1" -o log.txt "${@:2}" 1<log.txt 2>err.txt
+  rc=$?
+  [ $rc = 0 ] && cmp -s plain.out log.txt || fail "$name -o log.txt 1<log.txt: status $rc, $(cat err.txt)"
   ls ./*.new* >/dev/null 2>&1 && fail "$name -o onto standard output left $(ls ./*.new*)"
   rm -f plain.out log.txt log-link.txt
 }

@@ -228,9 +228,11 @@ TEST(output_names, reserved_device_names_on_windows)
         // Devices: any case, extension, folder, trailing spaces or stream.
         {"NUL", true}, {"nul.svg", true}, {"Con", true}, {"prn.dxf", true}, {"aux", true},
         {"C:\\out\\Com1.dxf", true}, {"dir/LPT9.a.b", true}, {"NUL  .svg", true}, {"C:nul", true},
-        {"nul:", true}, {"COM0", true}, {"lpt\xC2\xB3.txt", true},
-        // Names like any other.
-        {"null", false}, {"nul-road.svg", false}, {"COM10", false}, {"CONSOLE.svg", false}, {"NUL/x.svg", false},
+        {"nul:", true},
+        // Names like any other (COM0, LPT0 and the superscript digits are
+        // plain files on some versions of the system, and taken as files).
+        {"COM0", false}, {"lpt\xC2\xB3.txt", false}, {"null", false}, {"nul-road.svg", false}, {"COM10", false},
+        {"CONSOLE.svg", false}, {"NUL/x.svg", false},
         {"road.nul", false}, {"LPT", false}, {"dir/", false}, {"", false},
     };
     for (const name_case& c : cases) {
