@@ -195,6 +195,18 @@ run_case() {
   echo "$rc" >"$dir/status"
 }
 
+# The line of a check named $1 from the faults its steps put in what: same,
+# with the text $2, where there are none; else DIFFERS with them, counted in
+# failed.
+report() {
+  if [ ${#what[@]} -eq 0 ]; then
+    printf 'same     %-34s %s\n' "$1" "$2"
+  else
+    failed=$((failed + 1))
+    printf 'DIFFERS  %-34s %s\n' "$1" "$(IFS=,; echo "${what[*]}")"
+  fi
+}
+
 # Prints the lines of two point lists that differ.
 show_diff() {
   diff <(tr -d '\r' <"$1") <(tr -d '\r' <"$2") | sed -n 's/^[<>]/    &/p' | head -20 || true
@@ -215,13 +227,8 @@ for c in "${cases[@]}"; do
   if [ "$(cat "$win/status")" = 124 ]; then what+=("timed out under wine"); fi
   # The same bytes, every digit: no tolerance.
   cmp -s "$lin/temp.txt" "$win/temp.txt" || what+=("temp.txt")
-  if [ ${#what[@]} -eq 0 ]; then
-    printf 'same     %-34s status %s, temp.txt %s bytes\n' "$name" "$(cat "$lin/status")" "$(wc -c <"$lin/temp.txt")"
-  else
-    failed=$((failed + 1))
-    printf 'DIFFERS  %-34s %s\n' "$name" "$(IFS=,; echo "${what[*]}")"
-    show_diff "$lin/temp.txt" "$win/temp.txt"
-  fi
+  report "$name" "status $(cat "$lin/status"), temp.txt $(wc -c <"$lin/temp.txt") bytes"
+  [ ${#what[@]} -eq 0 ] || show_diff "$lin/temp.txt" "$win/temp.txt"
 done
 
 # The picture of the worked example, drawn by both builds from the same
@@ -331,12 +338,7 @@ held_run "$hold/never" temp.txt read 60000 "$winerun" -t 120 "$exe" ref.txt 100 
 clothoid: cannot open temp.txt: another run or program has held it for 20 s" ] &&
   cmp -s "$hold/never/temp.txt" "$scratch/ref.txt" ||
   what+=("temp.txt held for good: status $(cat "$hold/never/status"), $(tr '\n' ' ' <"$hold/never/stderr.txt")")
-if [ ${#what[@]} -eq 0 ]; then
-  printf 'same     %-34s %s\n' "a file held open" "temp.txt and a list waited for, temp.txt given up after 20 s"
-else
-  failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "a file held open" "$(IFS=,; echo "${what[*]}")"
-fi
+report "a file held open" "temp.txt and a list waited for, temp.txt given up after 20 s"
 
 # --- the output names of Windows ----------------------------------------------
 # The output names that Windows has of its own, for both drawing programs:
@@ -420,12 +422,7 @@ for prog in svg dxf; do
     *) what+=("clothoid-$prog -o a<U+D800>b.$prog: status $rc, $(head -n 2 "$names/stderr.lf")") ;;
   esac
 done
-if [ ${#what[@]} -eq 0 ]; then
-  printf 'same     %-34s %s\n' "output names" "NUL, nul.EXT, CON, standard output's own file, a lone surrogate"
-else
-  failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "output names" "$(IFS=,; echo "${what[*]}")"
-fi
+report "output names" "NUL, nul.EXT, CON, standard output's own file, a lone surrogate"
 
 # --- the ZIP package ----------------------------------------------------------
 # cpack -G ZIP, unpacked into a folder of its own named in three scripts:
@@ -499,12 +496,7 @@ done
 where=$(sed -n 's/^library = "\(.*\)"$/\1/p' "$top/clothoid/_where.py" 2>/dev/null || true)
 [ -n "$where" ] && [ -f "$top/clothoid/$where" ] || what+=("clothoid/_where.py names ${where:-no file}, which the ZIP lacks")
 cmp -s "$top/clothoid/__init__.py" python/clothoid/__init__.py || what+=("clothoid/__init__.py is not python/clothoid/__init__.py")
-if [ ${#what[@]} -eq 0 ]; then
-  printf 'same     %-34s %s, worked example %s bytes\n' "ZIP package" "$(basename "$zip")" "$(wc -c <"$want/temp.txt")"
-else
-  failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "ZIP package" "$(IFS=,; echo "${what[*]}")"
-fi
+report "ZIP package" "$(basename "$zip"), worked example $(wc -c <"$want/temp.txt") bytes"
 
 # --- the C interface from the ZIP ---------------------------------------------
 # The ZIP's clothoid.dll, its header and import libraries: a C program
@@ -543,12 +535,7 @@ for lib in libclothoid.dll.a clothoid.lib; do
       what+=("points.exe ($lib) does not write clothoid.exe's temp.txt for $args")
   done
 done
-if [ ${#what[@]} -eq 0 ]; then
-  printf 'same     %-34s %s cases, through libclothoid.dll.a and clothoid.lib\n' "C interface, clothoid.dll" "${#capi_cases[@]}"
-else
-  failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "C interface, clothoid.dll" "$(IFS=,; echo "${what[*]}")"
-fi
+report "C interface, clothoid.dll" "${#capi_cases[@]} cases, through libclothoid.dll.a and clothoid.lib"
 # --- end of the C interface from the ZIP ----------------------------------------
 
 # Reproducible: the ZIP of a second build, in a folder of another name and
@@ -615,12 +602,7 @@ shown=$("$winerun" -t 120 cmd /c 'C:\cad.bat' 2>&1 | tr -d '\r') || rc=$?
 mv "$install/clothoid.exe.away" "$install/clothoid.exe"
 [ "$rc" = $((9009 % 256)) ] && grep -qx 'clothoid.exe did not run: status 9009 *' <<<"$shown" && ! grep -q incomplete <<<"$shown" &&
   [ ! -e "$road/temp.txt" ] || what+=("the batch file without clothoid.exe: status $rc, $(tr '\n' ' ' <<<"$shown")")
-if [ ${#what[@]} -eq 0 ]; then
-  printf 'same     %-34s %s\n' "README's batch files" "quick start, and the CAD program's with and without clothoid.exe"
-else
-  failed=$((failed + 1))
-  printf 'DIFFERS  %-34s %s\n' "README's batch files" "$(IFS=,; echo "${what[*]}")"
-fi
+report "README's batch files" "quick start, and the CAD program's with and without clothoid.exe"
 
 echo "windows: $((n - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
